@@ -60,10 +60,13 @@ LaunchSequence::Hooks AppDelegate::launchHooks()
     LaunchSequence::Hooks hooks;
     hooks.setupMenu = [self] { self->setupMenu(); };
     hooks.registerHotkey = [self] {
-        GlobalHotkey::shared().registerHotkey(GlobalHotkey::spaceKeysym, GlobalHotkey::altModifier, [self] {
-            if (self)
-                self->m_windows->toggleFrontmostWindow();
-        });
+        GlobalHotkey& hotkey = GlobalHotkey::shared();
+        connect(&hotkey,
+                &GlobalHotkey::triggered,
+                self->m_windows.get(),
+                &WindowRegistry::toggleFrontmostWindow,
+                Qt::UniqueConnection);
+        hotkey.registerHotkey(GlobalHotkey::spaceKeysym, GlobalHotkey::altModifier);
     };
     hooks.showStatusItem = [self] {
         auto* item = new StatusItemController(self);

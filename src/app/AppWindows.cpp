@@ -167,18 +167,25 @@ void AppWindows::revealSkinsFolder()
 void AppWindows::openCommandPalette()
 {
     if (!m_commandPalette) {
-        CommandPaletteController::Commands commands;
-        const QPointer<AppWindows> self(this);
-        commands.openSkinPicker = [self] {
-            if (self)
-                self->showSkinPicker();
-        };
-        commands.openSettings = [self] {
-            if (self)
-                self->showSettings();
-        };
-        commands.skins = [&skins = m_skins] { return skins.skins(); };
-        m_commandPalette = std::make_unique<CommandPaletteController>(std::move(commands));
+        m_commandPalette = std::make_unique<CommandPaletteController>([&skins = m_skins] { return skins.skins(); });
+        CommandPaletteController* palette = m_commandPalette.get();
+        const DeviceWindowActions* actions = &m_actions;
+        connect(palette,
+                &CommandPaletteController::changeSkinRequested,
+                this,
+                [actions](QWidget* window, const SkinManifest& skin) { actions->changeSkinOfWindow(window, skin); });
+        connect(palette,
+                &CommandPaletteController::switchSessionRequested,
+                this,
+                [actions](QWidget* window, int index) { actions->switchSessionInWindow(window, index); });
+        connect(palette, &CommandPaletteController::newSessionRequested, this, [actions](QWidget* window) {
+            actions->newSessionInWindow(window);
+        });
+        connect(palette, &CommandPaletteController::cycleSkinRequested, this, [actions](QWidget* window) {
+            actions->cycleSkinOfWindow(window);
+        });
+        connect(palette, &CommandPaletteController::openSkinPickerRequested, this, &AppWindows::showSkinPicker);
+        connect(palette, &CommandPaletteController::openSettingsRequested, this, &AppWindows::showSettings);
     }
     DeviceWindowController* controller = m_windows.activeController();
     m_commandPalette->open(controller ? std::optional(m_actions.paletteAnchor(controller)) : std::nullopt);
@@ -186,13 +193,8 @@ void AppWindows::openCommandPalette()
 
 void AppWindows::showWelcomeThenPicker()
 {
-    const QPointer<AppWindows> self(this);
-    m_welcome = std::make_unique<WelcomeWindowController>(
-        [self] {
-            if (self)
-                self->showSkinPicker();
-        },
-        GlobalHotkey::shared().isRegistered());
+    m_welcome = std::make_unique<WelcomeWindowController>(GlobalHotkey::shared().isRegistered());
+    connect(m_welcome.get(), &WelcomeWindowController::finished, this, &AppWindows::showSkinPicker);
     installApplicationShortcuts(m_welcome->window());
     m_welcome->showWindow();
 }

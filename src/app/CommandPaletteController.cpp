@@ -11,8 +11,8 @@
 
 namespace velmora {
 
-CommandPaletteController::CommandPaletteController(Commands commands, QObject* parent)
-    : QObject(parent), m_commands(std::move(commands)), m_panel(std::make_unique<CommandPaletteView>(m_state))
+CommandPaletteController::CommandPaletteController(SkinList skins, QObject* parent)
+    : QObject(parent), m_skins(std::move(skins)), m_panel(std::make_unique<CommandPaletteView>(m_state))
 {
     m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_panel->setWindowTitle(QStringLiteral("Command Palette"));
@@ -28,7 +28,7 @@ CommandPaletteController::~CommandPaletteController() = default;
 
 std::vector<SkinManifest> CommandPaletteController::currentSkins() const
 {
-    return m_commands.skins ? m_commands.skins() : std::vector<SkinManifest>{};
+    return m_skins ? m_skins() : std::vector<SkinManifest>{};
 }
 
 QPoint CommandPaletteController::placement(const QRect& anchorFrame, const QRect& available)
@@ -72,38 +72,34 @@ void CommandPaletteController::close() { m_panel->hide(); }
 void CommandPaletteController::run(const PaletteEntry& entry)
 {
     using Kind = PaletteEntry::Kind;
-    const PaletteAnchor* anchor = m_anchor && m_anchor->window ? &*m_anchor : nullptr;
+    QWidget* const window = m_anchor ? m_anchor->window.data() : nullptr;
     switch (entry.action.kind) {
     case Kind::changeSkin: {
+        if (!window)
+            break;
         const std::vector<SkinManifest> loaded = currentSkins();
         const std::vector<SkinManifest>& skins = SkinManifest::orBuiltInPair(loaded);
         const auto skin = std::find_if(skins.begin(), skins.end(), [&](const SkinManifest& candidate) {
             return candidate.name == entry.action.skinName;
         });
-        if (skin != skins.end() && anchor && anchor->changeSkin)
-            anchor->changeSkin(*skin);
+        if (skin != skins.end())
+            emit changeSkinRequested(window, *skin);
         break;
     }
     case Kind::switchSession:
-        if (anchor && anchor->switchSession)
-            anchor->switchSession(entry.action.sessionIndex);
+        if (window)
+            emit switchSessionRequested(window, entry.action.sessionIndex);
         break;
     case Kind::newSession:
-        if (anchor && anchor->newSession)
-            anchor->newSession();
+        if (window)
+            emit newSessionRequested(window);
         break;
     case Kind::cycleSkin:
-        if (anchor && anchor->cycleSkin)
-            anchor->cycleSkin();
+        if (window)
+            emit cycleSkinRequested(window);
         break;
-    case Kind::openSkinPicker:
-        if (m_commands.openSkinPicker)
-            m_commands.openSkinPicker();
-        break;
-    case Kind::openSettings:
-        if (m_commands.openSettings)
-            m_commands.openSettings();
-        break;
+    case Kind::openSkinPicker: emit openSkinPickerRequested(); break;
+    case Kind::openSettings: emit openSettingsRequested(); break;
     }
 }
 

@@ -16,22 +16,19 @@ namespace velmora {
 
 class CommandPaletteView;
 
-// The device window a palette opens over, and what its entries do to it.
-// Once the window is destroyed the anchored actions do nothing.
+// The device window a palette opens over, and how many sessions it offers.
+// Once the window is destroyed the anchored entries do nothing.
 struct PaletteAnchor {
     QPointer<QWidget> window;
     int sessionCount = 0;
-    std::function<void(const SkinManifest&)> changeSkin;
-    std::function<void(int)> switchSession;
-    std::function<void()> newSession;
-    // The next skin, in this window (not whichever window is active once the
-    // palette has taken the focus).
-    std::function<void()> cycleSkin;
 };
 
 // The command palette: a borderless floating panel of 500 × 360 over the
 // device window it was opened for, made once and then shown and hidden.
-// Choosing an entry performs it and hides the panel; Escape hides it.
+// Choosing an entry performs it and hides the panel; Escape hides it. The
+// palette performs nothing itself: its signals ask for the entries, the
+// anchored ones naming the window the palette was opened over (not whichever
+// window is active once the palette has taken the focus).
 class CommandPaletteController final : public QObject {
     Q_OBJECT
 
@@ -39,15 +36,11 @@ public:
     static constexpr QSize panelSize{500, 360};
     static constexpr int raise = 40;
 
-    // What the palette does beyond its anchor, and the skins it offers.
-    struct Commands {
-        std::function<void()> openSkinPicker;
-        std::function<void()> openSettings;
-        // The loaded skins; none when not given.
-        std::function<std::vector<SkinManifest>()> skins;
-    };
+    // The loaded skins the palette offers.
+    using SkinList = std::function<std::vector<SkinManifest>()>;
 
-    explicit CommandPaletteController(Commands commands, QObject* parent = nullptr);
+    // skins: none when not given.
+    explicit CommandPaletteController(SkinList skins, QObject* parent = nullptr);
     ~CommandPaletteController() override;
 
     // Reloads the entries for the anchor (none: no session entries), clears
@@ -66,13 +59,25 @@ public:
     CommandPaletteView* panel() const { return m_panel.get(); }
 
     // Performs the entry's action, as choosing it in the panel does (without
-    // hiding the panel).
+    // hiding the panel): emits its request. An anchored entry asks for nothing
+    // without an anchor or once its window is gone, a skin entry nothing once
+    // no loaded skin has its name.
     void run(const PaletteEntry& entry);
+
+signals:
+    // The anchored entries, for the window the palette was opened over.
+    void changeSkinRequested(QWidget* window, const SkinManifest& skin);
+    void switchSessionRequested(QWidget* window, int index);
+    void newSessionRequested(QWidget* window);
+    // The next skin, in that window.
+    void cycleSkinRequested(QWidget* window);
+    void openSkinPickerRequested();
+    void openSettingsRequested();
 
 private:
     std::vector<SkinManifest> currentSkins() const;
 
-    Commands m_commands;
+    SkinList m_skins;
     PaletteState m_state;
     std::optional<PaletteAnchor> m_anchor;
     std::unique_ptr<CommandPaletteView> m_panel;

@@ -8,7 +8,7 @@
 #include "look/PresentWindow.h"
 #include "skin/SkinLoader.h"
 
-#include <QPointer>
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -182,27 +182,43 @@ QString DeviceWindowActions::openPreview(const QString& skinFolder) const
 
 PaletteAnchor DeviceWindowActions::paletteAnchor(DeviceWindowController* controller) const
 {
-    PaletteAnchor anchor;
-    anchor.window = controller->window();
-    anchor.sessionCount = controller->terminalPanel().manager().count();
-    const QPointer<DeviceWindowController> target(controller);
-    anchor.changeSkin = [target](const SkinManifest& skin) {
-        if (target)
-            target->changeSkin(skin);
-    };
-    anchor.switchSession = [target](int index) {
-        if (target)
-            target->terminalPanel().manager().switchTo(index);
-    };
-    anchor.newSession = [target] {
-        if (target)
-            target->terminalPanel().addSession(std::nullopt);
-    };
-    anchor.cycleSkin = [target, &loader = m_skins] {
-        if (target)
-            changeToNextSkin(*target, SkinLookup::skinList(loader));
-    };
-    return anchor;
+    return {controller->window(), controller->terminalPanel().manager().count()};
+}
+
+DeviceWindowController* DeviceWindowActions::controllerOf(const QWidget* window) const
+{
+    if (!window)
+        return nullptr;
+    const std::vector<DeviceWindowController*>& controllers = m_windows.controllers();
+    const auto found
+        = std::find_if(controllers.begin(), controllers.end(), [window](DeviceWindowController* controller) {
+              return controller->window() == window;
+          });
+    return found != controllers.end() ? *found : nullptr;
+}
+
+void DeviceWindowActions::changeSkinOfWindow(QWidget* window, const SkinManifest& skin) const
+{
+    if (DeviceWindowController* controller = controllerOf(window))
+        controller->changeSkin(skin);
+}
+
+void DeviceWindowActions::switchSessionInWindow(QWidget* window, int index) const
+{
+    if (DeviceWindowController* controller = controllerOf(window))
+        controller->terminalPanel().manager().switchTo(index);
+}
+
+void DeviceWindowActions::newSessionInWindow(QWidget* window) const
+{
+    if (DeviceWindowController* controller = controllerOf(window))
+        controller->terminalPanel().addSession(std::nullopt);
+}
+
+void DeviceWindowActions::cycleSkinOfWindow(QWidget* window) const
+{
+    if (DeviceWindowController* controller = controllerOf(window))
+        changeToNextSkin(*controller, skins());
 }
 
 } // namespace velmora

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace velmora {
 
 class DeviceWindowController;
@@ -57,9 +59,16 @@ public:
     // success.
     QString openPreview(const QString& skinFolder) const;
 
-    // What the command palette acts on for a device window: that window,
-    // whichever window is active when an entry runs.
+    // ---- the device window a command palette was opened over ----
+    // What the palette offers for a device window: its sessions.
     PaletteAnchor paletteAnchor(DeviceWindowController* controller) const;
+    // These act on the device window whose window is given, whichever window
+    // is active, and do nothing once it is closed.
+    void changeSkinOfWindow(QWidget* window, const SkinManifest& skin) const;
+    void switchSessionInWindow(QWidget* window, int index) const;
+    void newSessionInWindow(QWidget* window) const;
+    // The next skin of the skin list, wrapping around.
+    void cycleSkinOfWindow(QWidget* window) const;
 
     // The loader's skins, or the built-in handheld and walkie while it has none.
     std::vector<SkinManifest> skins() const;
@@ -68,6 +77,7 @@ public:
 
 private:
     DeviceWindowController* target() const;
+    DeviceWindowController* controllerOf(const QWidget* window) const;
 
     WindowRegistry& m_windows;
     SettingsStore& m_settings;

@@ -79,10 +79,9 @@ GlobalHotkey::GlobalHotkey() = default;
 
 GlobalHotkey::~GlobalHotkey() { unregister(); }
 
-void GlobalHotkey::registerHotkey(std::uint32_t keysym, std::uint16_t modifiers, std::function<void()> onTrigger)
+void GlobalHotkey::registerHotkey(std::uint32_t keysym, std::uint16_t modifiers)
 {
     unregister();
-    m_onTrigger = std::move(onTrigger);
     xcb_connection_t* connection = x11Connection();
     if (!connection)
         return;
@@ -137,7 +136,6 @@ void GlobalHotkey::unregister()
         m_filtering = false;
     }
     m_held = false;
-    m_onTrigger = nullptr;
 }
 
 bool GlobalHotkey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -168,8 +166,8 @@ bool GlobalHotkey::nativeEventFilter(const QByteArray& eventType, void* message,
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_onTrigger)
-                m_onTrigger();
+            if (isRegistered())
+                emit triggered();
         },
         Qt::QueuedConnection);
     return true;

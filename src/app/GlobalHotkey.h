@@ -5,7 +5,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 
 namespace velmora {
 
@@ -30,17 +29,21 @@ public:
     ~GlobalHotkey() override;
 
     // Grabs the key (an X keysym) with the modifiers (an X modifier mask),
-    // replacing an earlier registration; onTrigger runs on the main thread,
-    // from the event loop, each time the key is pressed.
-    void registerHotkey(std::uint32_t keysym, std::uint16_t modifiers, std::function<void()> onTrigger);
+    // replacing an earlier registration; from then on triggered() is emitted
+    // from the event loop each time the key is pressed.
+    void registerHotkey(std::uint32_t keysym, std::uint16_t modifiers);
 
-    // Releases the grab and forgets the callback.
+    // Releases the grab; a press not yet announced is dropped.
     void unregister();
 
     // True while the grab is in place.
     bool isRegistered() const { return !m_grabs.isEmpty(); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+signals:
+    // The hot key was pressed (once however long it is held).
+    void triggered();
 
 private:
     struct Grab {
@@ -54,7 +57,6 @@ private:
     std::uint16_t m_ignoredModifiers = 0;
     bool m_held = false;
     bool m_filtering = false;
-    std::function<void()> m_onTrigger;
 };
 
 } // namespace velmora

@@ -90,8 +90,7 @@ std::vector<WelcomeCard> WelcomeView::defaultCards(bool globalHotkey)
     };
 }
 
-WelcomeView::WelcomeView(std::function<void()> onFinish, std::vector<WelcomeCard> cards, QWidget* parent)
-    : QWidget(parent), m_onFinish(std::move(onFinish)), m_cards(std::move(cards))
+WelcomeView::WelcomeView(std::vector<WelcomeCard> cards, QWidget* parent) : QWidget(parent), m_cards(std::move(cards))
 {
     m_symbol = new QLabel(this);
     m_symbol->setFixedSize(64, 64);
@@ -155,8 +154,7 @@ WelcomeView::WelcomeView(std::function<void()> onFinish, std::vector<WelcomeCard
 void WelcomeView::primaryAction()
 {
     if (m_index + 1 >= int(m_cards.size())) {
-        if (m_onFinish)
-            m_onFinish();
+        emit finished();
         return;
     }
     ++m_index;
@@ -198,21 +196,19 @@ void WelcomeView::refresh()
     m_dots->update();
 }
 
-WelcomeWindowController::WelcomeWindowController(std::function<void()> onFinish, bool globalHotkey)
-    : m_window(std::make_unique<QWidget>(
-        nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint))
+WelcomeWindowController::WelcomeWindowController(bool globalHotkey, QObject* parent)
+    : QObject(parent),
+      m_window(std::make_unique<QWidget>(
+          nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint))
 {
     m_window->setWindowTitle(QStringLiteral("Welcome to Velmora"));
     m_window->setFixedSize(contentSize);
     QWidget* window = m_window.get();
-    m_view = new WelcomeView(
-        [window, onFinish = std::move(onFinish)] {
-            window->close();
-            if (onFinish)
-                onFinish();
-        },
-        WelcomeView::defaultCards(globalHotkey),
-        window);
+    m_view = new WelcomeView(WelcomeView::defaultCards(globalHotkey), window);
+    connect(m_view, &WelcomeView::finished, this, [this, window] {
+        window->close();
+        emit finished();
+    });
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,7 +20,8 @@ struct WelcomeCard {
 
 // The welcome window's content: one card at a time with its picture, title
 // and text, page dots, and "Back" and "Next" buttons; the last card's button
-// reads "Pick a Skin" and finishes. Return presses the main button.
+// reads "Pick a Skin" and finishes (finished()). Return presses the main
+// button.
 class WelcomeView final : public QWidget {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ public:
     // folder and Linux keys; Alt+Space only when this program holds it.
     static std::vector<WelcomeCard> defaultCards(bool globalHotkey = true);
 
-    WelcomeView(std::function<void()> onFinish, std::vector<WelcomeCard> cards, QWidget* parent = nullptr);
+    explicit WelcomeView(std::vector<WelcomeCard> cards, QWidget* parent = nullptr);
 
     int index() const { return m_index; }
     const std::vector<WelcomeCard>& cards() const { return m_cards; }
@@ -42,13 +42,16 @@ public:
     void primaryAction();
     void back();
 
+signals:
+    // "Pick a Skin" pressed on the last card.
+    void finished();
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
 
-    std::function<void()> m_onFinish;
     std::vector<WelcomeCard> m_cards;
     int m_index = 0;
     QLabel* m_symbol;
@@ -60,22 +63,29 @@ private:
 };
 
 // The first launch's welcome window, 460 × 380, titled "Welcome to Velmora",
-// closable but not resizable. Finishing its cards closes it and then runs
-// onFinish (the application opens the skin picker); closing it with its close
-// button runs nothing. Closing hides the window; the controller keeps it.
-class WelcomeWindowController final {
+// closable but not resizable. Finishing its cards closes it and then emits
+// finished() (the application opens the skin picker); closing it with its
+// close button emits nothing. Closing hides the window; the controller keeps
+// it.
+class WelcomeWindowController final : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr QSize contentSize{460, 380};
 
     // globalHotkey: whether Alt+Space is this program's, so the cards name it.
-    explicit WelcomeWindowController(std::function<void()> onFinish, bool globalHotkey = true);
-    ~WelcomeWindowController();
+    explicit WelcomeWindowController(bool globalHotkey = true, QObject* parent = nullptr);
+    ~WelcomeWindowController() override;
 
     QWidget* window() const { return m_window.get(); }
     WelcomeView* view() const { return m_view; }
 
     // Centres the window on the screen, shows it and gives it the focus.
     void showWindow();
+
+signals:
+    // The cards were finished; the window is closed by then.
+    void finished();
 
 private:
     std::unique_ptr<QWidget> m_window;

@@ -824,6 +824,23 @@ TEST_F(AppDelegateTest, WindowActionsDoNothingWhileAnotherWindowIsActive)
     delegate.appWindows().skinPicker()->close();
 }
 
+// The hot key hides the device windows and brings them back, once per press
+// however often its step ran.
+TEST_F(AppDelegateTest, TheHotKeyHidesAndBringsBackTheDeviceWindows)
+{
+    DeviceWindowController& controller = openActiveWindow(QStringLiteral("Alpha"));
+    AppDelegate& delegate = *m_delegate;
+    LaunchSequence::Step* step = delegate.launch().step(QStringLiteral("registerHotkey"));
+    ASSERT_NE(step, nullptr);
+    step->run();
+    step->run();
+    emit GlobalHotkey::shared().triggered();
+    EXPECT_FALSE(controller.window()->isVisible());
+    emit GlobalHotkey::shared().triggered();
+    EXPECT_TRUE(controller.window()->isVisible());
+    GlobalHotkey::shared().unregister();
+}
+
 TEST_F(AppDelegateTest, TheCommandPaletteOpensOverTheActiveWindowAndActsOnIt)
 {
     DeviceWindowController& controller = openActiveWindow(QStringLiteral("Alpha"));
@@ -836,13 +853,27 @@ TEST_F(AppDelegateTest, TheCommandPaletteOpensOverTheActiveWindowAndActsOnIt)
     const PaletteAnchor anchor = m_delegate->deviceWindows().paletteAnchor(&controller);
     EXPECT_EQ(anchor.window, controller.window());
     EXPECT_EQ(anchor.sessionCount, 1);
-    anchor.newSession();
+    using Kind = PaletteEntry::Kind;
+    const auto entry = [](const PaletteEntry::Action& action) {
+        PaletteEntry result;
+        result.action = action;
+        return result;
+    };
+    palette->run(entry({Kind::newSession}));
     EXPECT_EQ(controller.terminalPanel().manager().count(), 2);
-    anchor.switchSession(0);
+    palette->run(entry({Kind::switchSession, {}, 0}));
     EXPECT_EQ(controller.terminalPanel().manager().activeIndex(), 0);
-    anchor.cycleSkin();
+    palette->run(entry({Kind::cycleSkin}));
     EXPECT_EQ(controller.skin().name, "Beta");
     palette->close();
+
+    // Once that window is closed, the entries opened for it do nothing.
+    controller.window()->close();
+    ASSERT_TRUE(waitUntil([&] { return m_delegate->windows().controllers().empty(); }));
+    for (const Kind kind : {Kind::newSession, Kind::switchSession, Kind::cycleSkin})
+        palette->run(entry({kind}));
+    palette->run(entry({Kind::changeSkin, QStringLiteral("Alpha")}));
+    EXPECT_TRUE(m_delegate->windows().controllers().empty());
 }
 
 TEST_F(AppDelegateTest, TheSkinBuilderShowsItsWorkAndAsksOnlyBeforeAnEditReplacesIt)

@@ -17,31 +17,46 @@ using namespace velmora;
 using Kind = PaletteEntry::Kind;
 using test::skinNamed;
 
-// A palette over a stand-in device window that records what reaches it.
+// A palette over a stand-in device window that records what is asked of it;
+// a request for any other window is marked so.
 class CommandPaletteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         deviceWindow = std::make_unique<QWidget>();
         deviceWindow->setGeometry(200, 150, 640, 480);
-        controller = std::make_unique<CommandPaletteController>(CommandPaletteController::Commands{
-            [this] { log << "picker"; },
-            [this] { log << "settings"; },
-            [this] { return skins; },
+        controller = std::make_unique<CommandPaletteController>([this] { return skins; });
+        CommandPaletteController* palette = controller.get();
+        QObject::connect(palette, &CommandPaletteController::openSkinPickerRequested, [this] { log << "picker"; });
+        QObject::connect(palette, &CommandPaletteController::openSettingsRequested, [this] { log << "settings"; });
+        QObject::connect(
+            palette, &CommandPaletteController::changeSkinRequested, [this](QWidget* window, const SkinManifest& skin) {
+                log << "skin " + skin.name + " " + skin.id + elsewhere(window);
+            });
+        QObject::connect(
+            palette, &CommandPaletteController::switchSessionRequested, [this](QWidget* window, int index) {
+                log << QString("session %1").arg(index) + elsewhere(window);
+            });
+        QObject::connect(palette, &CommandPaletteController::newSessionRequested, [this](QWidget* window) {
+            log << "new session" + elsewhere(window);
+        });
+        QObject::connect(palette, &CommandPaletteController::cycleSkinRequested, [this](QWidget* window) {
+            log << "cycle" + elsewhere(window);
         });
     }
 
     void TearDown() override { controller->close(); }
+
+    QString elsewhere(QWidget* window) const
+    {
+        return window == deviceWindow.get() ? QString() : QStringLiteral(" in another window");
+    }
 
     PaletteAnchor anchor()
     {
         PaletteAnchor result;
         result.window = deviceWindow.get();
         result.sessionCount = 3;
-        result.changeSkin = [this](const SkinManifest& skin) { log << "skin " + skin.name + " " + skin.id; };
-        result.switchSession = [this](int index) { log << QString("session %1").arg(index); };
-        result.newSession = [this] { log << "new session"; };
-        result.cycleSkin = [this] { log << "cycle"; };
         return result;
     }
 

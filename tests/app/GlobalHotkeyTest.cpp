@@ -26,7 +26,8 @@ TEST(GlobalHotkeyTest, WithoutAnXServerNothingIsRegistered)
 {
     GlobalHotkey hotkey;
     int triggers = 0;
-    hotkey.registerHotkey(GlobalHotkey::spaceKeysym, GlobalHotkey::altModifier, [&] { ++triggers; });
+    QObject::connect(&hotkey, &GlobalHotkey::triggered, [&] { ++triggers; });
+    hotkey.registerHotkey(GlobalHotkey::spaceKeysym, GlobalHotkey::altModifier);
     EXPECT_FALSE(hotkey.isRegistered());
     hotkey.unregister();
     EXPECT_FALSE(hotkey.isRegistered());

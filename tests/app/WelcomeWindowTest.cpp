@@ -52,7 +52,7 @@ TEST(WelcomeWindowTest, TheCardsSpeakOfLinux)
         EXPECT_FALSE(card.body.contains("Alt+Space")) << card.body.toStdString();
     EXPECT_TRUE(withoutHotkey[2].body.contains("Ctrl+Shift+P palette. Everything"))
         << withoutHotkey[2].body.toStdString();
-    WelcomeWindowController controller([] {}, false);
+    WelcomeWindowController controller(false);
     EXPECT_FALSE(controller.view()->cards()[2].body.contains("Alt+Space"));
 }
 
@@ -74,8 +74,14 @@ TEST(WelcomeWindowTest, TheKeyboardCardGivesTheMenusKeys)
 
 TEST(WelcomeWindowTest, ReturnWalksTheCardsAndFinishes)
 {
+    // Finishing closes the window first.
     int finished = 0;
-    WelcomeWindowController controller([&] { ++finished; });
+    bool shownAtFinish = true;
+    WelcomeWindowController controller;
+    QObject::connect(&controller, &WelcomeWindowController::finished, [&] {
+        ++finished;
+        shownAtFinish = controller.window()->isVisible();
+    });
     controller.showWindow();
     QWidget* window = controller.window();
     WelcomeView* view = controller.view();
@@ -110,13 +116,15 @@ TEST(WelcomeWindowTest, ReturnWalksTheCardsAndFinishes)
 
     QTest::keyClick(window, Qt::Key_Enter);
     EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(shownAtFinish);
     EXPECT_FALSE(window->isVisible());
 }
 
 TEST(WelcomeWindowTest, TheCloseButtonFinishesNothing)
 {
     int finished = 0;
-    WelcomeWindowController controller([&] { ++finished; });
+    WelcomeWindowController controller;
+    QObject::connect(&controller, &WelcomeWindowController::finished, [&] { ++finished; });
     controller.showWindow();
     controller.window()->close();
     EXPECT_FALSE(controller.window()->isVisible());
@@ -125,7 +133,7 @@ TEST(WelcomeWindowTest, TheCloseButtonFinishesNothing)
 
 TEST(WelcomeWindowTest, LongTextsWrapAndKeepTheirHeight)
 {
-    WelcomeView view({}, {{"gear", "Title", QString("word ").repeated(60)}});
+    WelcomeView view({{"gear", "Title", QString("word ").repeated(60)}});
     view.resize(460, 380);
     view.show();
     auto* body = view.findChild<QLabel*>("cardBody");

@@ -23,12 +23,12 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     };
     auto& hotkey = velmora::GlobalHotkey::shared();
-    const auto toggle = [&] {
+    QObject::connect(&hotkey, &velmora::GlobalHotkey::triggered, &window, [&] {
         window.setVisible(!window.isVisible());
         report(window.isVisible() ? "shown" : "hidden");
-    };
-    hotkey.registerHotkey(velmora::GlobalHotkey::spaceKeysym, velmora::GlobalHotkey::altModifier, toggle);
-    hotkey.registerHotkey(velmora::GlobalHotkey::spaceKeysym, velmora::GlobalHotkey::altModifier, toggle);
+    });
+    hotkey.registerHotkey(velmora::GlobalHotkey::spaceKeysym, velmora::GlobalHotkey::altModifier);
+    hotkey.registerHotkey(velmora::GlobalHotkey::spaceKeysym, velmora::GlobalHotkey::altModifier);
     report(hotkey.isRegistered() ? "registered" : "not registered");
     return app.exec();
 }
