@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppWindows.h"
+#include "app/ApplicationSteps.h"
 #include "app/DeviceWindowActions.h"
 #include "app/GlobalHotkey.h"
+#include "app/LaunchSequence.h"
 #include "app/MainMenu.h"
 #include "app/StatusItemController.h"
 #include "app/VelmoraServiceProvider.h"
@@ -23,10 +25,11 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
     : QObject(parent),
       m_windows(std::make_unique<WindowRegistry>(SettingsStore::shared(), SkinLoader::shared())),
       m_actions(std::make_unique<DeviceWindowActions>(*m_windows, SettingsStore::shared(), SkinLoader::shared())),
-      m_appWindows(std::make_unique<AppWindows>(SkinLoader::shared(), *m_windows, *m_actions))
+      m_appWindows(std::make_unique<AppWindows>(SkinLoader::shared(), *m_windows, *m_actions)),
+      m_launchSteps(std::make_unique<LaunchSteps>(*this)),
+      m_launch(std::make_unique<LaunchSequence>(std::move(arguments), SettingsStore::shared(), SkinLoader::shared(),
+                                                *m_launchSteps))
 {
-    m_launch = std::make_unique<LaunchSequence>(
-        std::move(arguments), SettingsStore::shared(), SkinLoader::shared(), launchHooks());
     connect(m_windows.get(), &WindowRegistry::windowOpened, this, &AppDelegate::windowOpened);
     connect(m_windows.get(), &WindowRegistry::windowClosed, m_appWindows.get(), &AppWindows::forgetDeviceWindow);
     connect(m_windows.get(), &WindowRegistry::noWindowToShow, m_appWindows.get(), &AppWindows::showSkinPicker);
@@ -54,65 +57,85 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-LaunchSequence::Hooks AppDelegate::launchHooks()
-{
-    const QPointer<AppDelegate> self(this);
-    LaunchSequence::Hooks hooks;
-    hooks.setupMenu = [self] { self->setupMenu(); };
-    hooks.registerHotkey = [self] {
+class AppDelegate::LaunchSteps final : public ApplicationSteps {
+public:
+    explicit LaunchSteps(AppDelegate& delegate) : m_delegate(delegate) {}
+
+    void setupMenu() override { m_delegate.setupMenu(); }
+
+    void registerHotkey() override
+    {
         GlobalHotkey& hotkey = GlobalHotkey::shared();
-        connect(&hotkey,
-                &GlobalHotkey::triggered,
-                self->m_windows.get(),
-                &WindowRegistry::toggleFrontmostWindow,
-                Qt::UniqueConnection);
+        QObject::connect(&hotkey,
+                         &GlobalHotkey::triggered,
+                         m_delegate.m_windows.get(),
+                         &WindowRegistry::toggleFrontmostWindow,
+                         Qt::UniqueConnection);
         hotkey.registerHotkey(GlobalHotkey::spaceKeysym, GlobalHotkey::altModifier);
-    };
-    hooks.showStatusItem = [self] {
-        auto* item = new StatusItemController(self);
-        WindowRegistry* windows = self->m_windows.get();
-        AppWindows* appWindows = self->m_appWindows.get();
-        connect(item, &StatusItemController::showAppRequested, windows, &WindowRegistry::toggleFrontmostWindow);
+    }
+
+    void showStatusItem() override
+    {
+        auto* item = new StatusItemController(&m_delegate);
+        WindowRegistry* windows = m_delegate.m_windows.get();
+        AppWindows* appWindows = m_delegate.m_appWindows.get();
+        const DeviceWindowActions* actions = m_delegate.m_actions.get();
+        QObject::connect(
+            item, &StatusItemController::showAppRequested, windows, &WindowRegistry::toggleFrontmostWindow);
         // "New Tab" with no device window active asks for a skin instead.
-        connect(item, &StatusItemController::newTabRequested, appWindows, [appWindows, self] {
-            if (!self->m_actions->newSession())
+        QObject::connect(item, &StatusItemController::newTabRequested, appWindows, [appWindows, actions] {
+            if (!actions->newSession())
                 appWindows->showSkinPicker();
         });
-        connect(item, &StatusItemController::newWindowRequested, appWindows, &AppWindows::showSkinPicker);
-        connect(item, &StatusItemController::settingsRequested, appWindows, &AppWindows::showSettings);
-    };
-    hooks.startServiceProvider = [self] {
-        auto* provider = new VelmoraServiceProvider(self);
-        const DeviceWindowActions* actions = self->m_actions.get();
-        connect(provider, &VelmoraServiceProvider::openWindowRequested, self, [actions](const QString& folder) {
-            actions->openWindow(folder);
-        });
-        connect(provider, &VelmoraServiceProvider::openTabRequested, self, [actions](const QString& folder) {
-            actions->openTab(folder);
-        });
-        connect(provider, &VelmoraServiceProvider::reopenRequested, self->m_windows.get(), &WindowRegistry::reopen);
-        provider->onPreviewSkin
-            = [self](const QString& folder) { return self ? self->m_actions->openPreview(folder) : QString(); };
-        if (self->m_instanceClaimHandedOver) {
-            if (self->m_instanceClaim)
-                provider->serve(std::move(*self->m_instanceClaim));
-            self->m_instanceClaim.reset();
+        QObject::connect(item, &StatusItemController::newWindowRequested, appWindows, &AppWindows::showSkinPicker);
+        QObject::connect(item, &StatusItemController::settingsRequested, appWindows, &AppWindows::showSettings);
+    }
+
+    void startServiceProvider() override
+    {
+        AppDelegate* delegate = &m_delegate;
+        auto* provider = new VelmoraServiceProvider(delegate);
+        const DeviceWindowActions* actions = delegate->m_actions.get();
+        QObject::connect(provider,
+                         &VelmoraServiceProvider::openWindowRequested,
+                         delegate,
+                         [actions](const QString& folder) { actions->openWindow(folder); });
+        QObject::connect(provider,
+                         &VelmoraServiceProvider::openTabRequested,
+                         delegate,
+                         [actions](const QString& folder) { actions->openTab(folder); });
+        QObject::connect(
+            provider, &VelmoraServiceProvider::reopenRequested, delegate->m_windows.get(), &WindowRegistry::reopen);
+        provider->onPreviewSkin = [self = QPointer<AppDelegate>(delegate)](const QString& folder) {
+            return self ? self->m_actions->openPreview(folder) : QString();
+        };
+        if (delegate->m_instanceClaimHandedOver) {
+            if (delegate->m_instanceClaim)
+                provider->serve(std::move(*delegate->m_instanceClaim));
+            delegate->m_instanceClaim.reset();
         } else if (!provider->listen()) {
             qInfo().noquote() << QStringLiteral("[Velmora] Requests go to another running instance");
         }
-        self->m_serviceProvider = provider;
-    };
-    hooks.openWindow = [self](const SkinManifest& skin, const std::optional<WindowState>& state) {
-        self->m_windows->open(skin, state);
-    };
-    hooks.showWelcome = [self] { self->m_appWindows->showWelcomeThenPicker(); };
-    hooks.afterFirstWindows = [self] {
-        if (self->m_startupRequest && self->m_serviceProvider)
-            self->m_serviceProvider->perform(*self->m_startupRequest);
-        self->m_startupRequest.reset();
-    };
-    return hooks;
-}
+        delegate->m_serviceProvider = provider;
+    }
+
+    void openWindow(const SkinManifest& skin, const std::optional<WindowState>& state) override
+    {
+        m_delegate.m_windows->open(skin, state);
+    }
+
+    void showWelcome() override { m_delegate.m_appWindows->showWelcomeThenPicker(); }
+
+    void afterFirstWindows() override
+    {
+        if (m_delegate.m_startupRequest && m_delegate.m_serviceProvider)
+            m_delegate.m_serviceProvider->perform(*m_delegate.m_startupRequest);
+        m_delegate.m_startupRequest.reset();
+    }
+
+private:
+    AppDelegate& m_delegate;
+};
 
 void AppDelegate::setInstanceClaim(std::optional<InstanceClaim> claim)
 {

@@ -2,7 +2,6 @@
 
 #include "app/FolderRequest.h"
 #include "app/InstanceClaim.h"
-#include "app/LaunchSequence.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,6 +14,7 @@ namespace velmora {
 class AppWindows;
 class DeviceWindowActions;
 class DeviceWindowController;
+class LaunchSequence;
 class MainMenu;
 class VelmoraServiceProvider;
 class WindowRegistry;
@@ -60,7 +60,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LaunchSequence::Hooks launchHooks();
+    // The application's steps of the start-up, carried out on the parts.
+    class LaunchSteps;
+
     void windowOpened(DeviceWindowController* controller);
 
     std::optional<FolderRequest> m_startupRequest;
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<DeviceWindowActions> m_actions;
     std::unique_ptr<AppWindows> m_appWindows;
+    std::unique_ptr<LaunchSteps> m_launchSteps;
     std::unique_ptr<LaunchSequence> m_launch;
     std::unique_ptr<MainMenu> m_mainMenu;
 };

@@ -31,9 +31,9 @@ bool waitFor(int fd, short events, Clock::time_point deadline, WaitNotice* notic
              std::optional<qint64> peer = std::nullopt)
 {
     for (;;) {
-        const bool noticePending = notice && !notice->told && notice->due < deadline;
+        const bool noticePending = notice && !notice->told() && notice->due() < deadline;
         pollfd state = {fd, events, 0};
-        const int ready = ::poll(&state, 1, millisecondsUntil(noticePending ? notice->due : deadline));
+        const int ready = ::poll(&state, 1, millisecondsUntil(noticePending ? notice->due() : deadline));
         if (ready > 0)
             return true;
         if (ready < 0 && errno != EINTR)
@@ -65,11 +65,10 @@ Result failed(const QString& error) { return {Status::failed, error}; }
 
 void WaitNotice::tellIfDue(std::optional<qint64> processId)
 {
-    if (told || Clock::now() < due)
+    if (m_told || Clock::now() < m_due)
         return;
-    told = true;
-    if (tell)
-        tell(processId);
+    m_told = true;
+    tell(processId);
 }
 
 Result send(const InstanceRequest& request, const QString& socketPath, Clock::time_point deadline,

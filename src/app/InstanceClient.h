@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -33,14 +32,24 @@ constexpr std::chrono::seconds answerTimeout{120};
 
 // Said once, when a wait for the running instance lasts: from the time it is
 // due, the first wait that goes on tells it, with the running instance's
-// process id when it is known.
-struct WaitNotice {
-    std::chrono::steady_clock::time_point due;
-    std::function<void(std::optional<qint64> processId)> tell;
-    bool told = false;
+// process id when it is known. Whoever waits says how (tell()).
+class WaitNotice {
+public:
+    explicit WaitNotice(std::chrono::steady_clock::time_point due) : m_due(due) {}
+    virtual ~WaitNotice() = default;
 
+    std::chrono::steady_clock::time_point due() const { return m_due; }
+    bool told() const { return m_told; }
     // Tells it when it is due and was not told yet.
     void tellIfDue(std::optional<qint64> processId);
+
+protected:
+    // That the wait lasts, with the running instance's process id when known.
+    virtual void tell(std::optional<qint64> processId) = 0;
+
+private:
+    std::chrono::steady_clock::time_point m_due;
+    bool m_told = false;
 };
 
 // Connects until the deadline, sends the request and waits for the answer

@@ -1,8 +1,10 @@
 #include "app/LaunchSequence.h"
 
+#include "app/ApplicationSteps.h"
 #include "app/ClaudeStatuslineCleanup.h"
 #include "app/DirtyStartSweep.h"
 #include "app/FontRegistrar.h"
+#include "app/LaunchStep.h"
 #include "app/NotificationCenter.h"
 #include "app/SkinLookup.h"
 #include "core/AppPaths.h"
@@ -14,75 +16,92 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 namespace {
 
-// A hook left unset does nothing.
-std::function<void()> orNothing(std::function<void()> hook)
+// A step of the sequence's own list: what it does is the function it holds.
+template <typename Function> class StepOf final : public LaunchStep {
+public:
+    StepOf(const char* name, Function function) : LaunchStep(QString::fromLatin1(name)), m_function(std::move(function))
+    {
+    }
+    void run() override { m_function(); }
+
+private:
+    Function m_function;
+};
+
+template <typename Function> std::unique_ptr<LaunchStep> stepOf(const char* name, Function function)
 {
-    return hook ? std::move(hook) : [] {};
+    return std::make_unique<StepOf<Function>>(name, std::move(function));
 }
 
 } // namespace
 
-LaunchSequence::LaunchSequence(QStringList arguments, SettingsStore& settings, SkinLoader& skins, Hooks hooks,
-                               QObject* parent)
+LaunchSequence::LaunchSequence(QStringList arguments, SettingsStore& settings, SkinLoader& skins,
+                               ApplicationSteps& application, QObject* parent)
     : QObject(parent),
       m_arguments(std::move(arguments)),
       m_settings(settings),
       m_skins(skins),
-      m_hooks(std::move(hooks))
+      m_application(application)
 {
-    m_steps = {
-        {QStringLiteral("migrateLegacyAppSupport"), [] { AppPaths::migrateLegacyAppSupportIfNeeded(); }},
-        {QStringLiteral("installCrashHandlers"), [] { CrashReporter::installHandlers(); }},
-        {QStringLiteral("registerBundledFonts"), [] { FontRegistrar::registerBundledFonts(); }},
-        {QStringLiteral("loadSkins"),
-         [this] {
-             m_skins.loadAll();
-             m_skins.startWatching();
-         }},
-        {QStringLiteral("repairDirtyStart"),
-         [this] {
-             DirtyStartSweep::cleanStaleTempFiles();
-             const std::vector<SkinManifest> skins = SkinLookup::skinList(m_skins);
-             DirtyStartSweep::repairWindowState(m_settings, skins, DirtyStartSweep::Screens::current());
-             DirtyStartSweep::prunePaletteOverrides(m_settings);
-             DirtyStartSweep::repairDefaultSkin(m_settings, skins);
-         }},
-        {QStringLiteral("removeStatuslineShim"), [] { ClaudeStatuslineCleanup::uninstall(); }},
-        {QStringLiteral("setupMenu"), orNothing(m_hooks.setupMenu)},
-        {QStringLiteral("registerHotkey"), orNothing(m_hooks.registerHotkey)},
-        {QStringLiteral("showStatusItem"), orNothing(m_hooks.showStatusItem)},
-        {QStringLiteral("requestNotificationAuthorization"),
-         [] { NotificationCenter_::requestAuthorizationIfNeeded(); }},
-        {QStringLiteral("startServiceProvider"), orNothing(m_hooks.startServiceProvider)},
-        {QStringLiteral("continueLaunch"),
-         [this] {
-             continueLaunch();
-             if (m_hooks.afterFirstWindows)
-                 m_hooks.afterFirstWindows();
-         }},
-        {QStringLiteral("flushPendingCrashReports"), [] { CrashReporter::flushPending(); }},
-    };
+    m_steps.push_back(stepOf("migrateLegacyAppSupport", [] { AppPaths::migrateLegacyAppSupportIfNeeded(); }));
+    m_steps.push_back(stepOf("installCrashHandlers", [] { CrashReporter::installHandlers(); }));
+    m_steps.push_back(stepOf("registerBundledFonts", [] { FontRegistrar::registerBundledFonts(); }));
+    m_steps.push_back(stepOf("loadSkins", [this] {
+        m_skins.loadAll();
+        m_skins.startWatching();
+    }));
+    m_steps.push_back(stepOf("repairDirtyStart", [this] {
+        DirtyStartSweep::cleanStaleTempFiles();
+        const std::vector<SkinManifest> skins = SkinLookup::skinList(m_skins);
+        DirtyStartSweep::repairWindowState(m_settings, skins, DirtyStartSweep::Screens::current());
+        DirtyStartSweep::prunePaletteOverrides(m_settings);
+        DirtyStartSweep::repairDefaultSkin(m_settings, skins);
+    }));
+    m_steps.push_back(stepOf("removeStatuslineShim", [] { ClaudeStatuslineCleanup::uninstall(); }));
+    m_steps.push_back(stepOf("setupMenu", [this] { m_application.setupMenu(); }));
+    m_steps.push_back(stepOf("registerHotkey", [this] { m_application.registerHotkey(); }));
+    m_steps.push_back(stepOf("showStatusItem", [this] { m_application.showStatusItem(); }));
+    m_steps.push_back(
+        stepOf("requestNotificationAuthorization", [] { NotificationCenter_::requestAuthorizationIfNeeded(); }));
+    m_steps.push_back(stepOf("startServiceProvider", [this] { m_application.startServiceProvider(); }));
+    m_steps.push_back(stepOf("continueLaunch", [this] {
+        continueLaunch();
+        m_application.afterFirstWindows();
+    }));
+    m_steps.push_back(stepOf("flushPendingCrashReports", [] { CrashReporter::flushPending(); }));
 }
 
-LaunchSequence::Step* LaunchSequence::step(const QString& name)
+LaunchSequence::~LaunchSequence() = default;
+
+LaunchStep* LaunchSequence::step(const QString& name) const
 {
-    const auto found
-        = std::find_if(m_steps.begin(), m_steps.end(), [&](const Step& step) { return step.name == name; });
-    return found != m_steps.end() ? &*found : nullptr;
+    const auto found = std::find_if(
+        m_steps.begin(), m_steps.end(), [&](const std::unique_ptr<LaunchStep>& step) { return step->name() == name; });
+    return found != m_steps.end() ? found->get() : nullptr;
+}
+
+std::unique_ptr<LaunchStep> LaunchSequence::replaceStep(std::unique_ptr<LaunchStep> step)
+{
+    for (std::unique_ptr<LaunchStep>& place : m_steps) {
+        if (place->name() == step->name())
+            return std::exchange(place, std::move(step));
+    }
+    return nullptr;
 }
 
 void LaunchSequence::run()
 {
-    // The list is copied: a step may not change the steps still to run.
-    const std::vector<Step> steps = m_steps;
-    for (const Step& step : steps) {
-        if (step.run)
-            step.run();
-        emit stepFinished(step.name);
+    // The steps run from a list of their own: a step may not change the steps
+    // still to run.
+    const std::vector<std::unique_ptr<LaunchStep>> steps = std::exchange(m_steps, {});
+    for (const std::unique_ptr<LaunchStep>& step : steps) {
+        step->run();
+        emit stepFinished(step->name());
     }
 }
 
@@ -101,12 +120,8 @@ std::optional<SkinManifest> LaunchSequence::parsePreviewSkinArg() const
 
 void LaunchSequence::continueLaunch()
 {
-    const auto openWindow = [this](const SkinManifest& skin, const std::optional<WindowState>& state) {
-        if (m_hooks.openWindow)
-            m_hooks.openWindow(skin, state);
-    };
     if (const std::optional<SkinManifest> preview = parsePreviewSkinArg()) {
-        openWindow(*preview, std::nullopt);
+        m_application.openWindow(*preview, std::nullopt);
         return;
     }
     SettingsData& settings = m_settings.data();
@@ -117,7 +132,7 @@ void LaunchSequence::continueLaunch()
         bool opened = false;
         for (const WindowState& state : saved) {
             if (const std::optional<SkinManifest> skin = SkinLookup::savedSkin(state, skins)) {
-                openWindow(*skin, state);
+                m_application.openWindow(*skin, state);
                 opened = true;
             }
         }
@@ -125,13 +140,12 @@ void LaunchSequence::continueLaunch()
             return;
     }
     if (settings.hasLaunchedBefore) {
-        openWindow(SkinLookup::skinNamedOrHandheld(settings.defaultSkin, skins), std::nullopt);
+        m_application.openWindow(SkinLookup::skinNamedOrHandheld(settings.defaultSkin, skins), std::nullopt);
         return;
     }
     settings.hasLaunchedBefore = true;
     m_settings.save();
-    if (m_hooks.showWelcome)
-        m_hooks.showWelcome();
+    m_application.showWelcome();
 }
 
 } // namespace velmora

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "core/WindowState.h"
 #include "skin/SkinManifest.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace velmora {
 
+class ApplicationSteps;
+class LaunchStep;
 class SettingsStore;
 class SkinLoader;
 
@@ -32,38 +33,26 @@ class SkinLoader;
 //  11 startServiceProvider      requests from later instances
 //  12 continueLaunch            the first windows, then afterFirstWindows
 //  13 flushPendingCrashReports  upload earlier crash reports in the background
-// Steps 7 to 11 and the windows of step 12 are the application's: the hooks
-// carry them out. Main thread.
+// Steps 7 to 11 and the windows of step 12 are the application's: it carries
+// them out (ApplicationSteps). Main thread.
 class LaunchSequence final : public QObject {
     Q_OBJECT
 
 public:
-    struct Step {
-        QString name;
-        std::function<void()> run;
-    };
-
-    // What the application does in its own steps.
-    struct Hooks {
-        std::function<void()> setupMenu;
-        std::function<void()> registerHotkey;
-        std::function<void()> showStatusItem;
-        std::function<void()> startServiceProvider;
-        // Opens one device window, restored from the state when given.
-        std::function<void(const SkinManifest&, const std::optional<WindowState>&)> openWindow;
-        // The first launch's welcome window.
-        std::function<void()> showWelcome;
-        // Runs once the first windows are open (a request of this command line).
-        std::function<void()> afterFirstWindows;
-    };
-
     // arguments: the command line, the program first (for "--preview-skin").
-    LaunchSequence(QStringList arguments, SettingsStore& settings, SkinLoader& skins, Hooks hooks,
+    // The application outlives the sequence.
+    LaunchSequence(QStringList arguments, SettingsStore& settings, SkinLoader& skins, ApplicationSteps& application,
                    QObject* parent = nullptr);
+    ~LaunchSequence() override;
 
     // The steps, in order. Replace or add steps before run().
-    std::vector<Step>& steps() { return m_steps; }
-    Step* step(const QString& name);
+    std::vector<std::unique_ptr<LaunchStep>>& steps() { return m_steps; }
+    // The step of that name, or none.
+    LaunchStep* step(const QString& name) const;
+    // Puts the step in the place of the one of its name and returns that
+    // one; none, and nothing put, when no step has the name.
+    std::unique_ptr<LaunchStep> replaceStep(std::unique_ptr<LaunchStep> step);
+    // Runs the steps once each, in order, and lets go of them.
     void run();
 
     // Opens the first windows: the preview skin, else the saved windows, else
@@ -80,8 +69,8 @@ private:
     QStringList m_arguments;
     SettingsStore& m_settings;
     SkinLoader& m_skins;
-    Hooks m_hooks;
-    std::vector<Step> m_steps;
+    ApplicationSteps& m_application;
+    std::vector<std::unique_ptr<LaunchStep>> m_steps;
 };
 
 } // namespace velmora

@@ -19,14 +19,21 @@ int fail(const QString& message)
     return 1;
 }
 
-void waitingMessage(std::optional<qint64> processId)
-{
-    if (processId)
-        std::fprintf(stderr, "Waiting for the running Velmora (process %lld) to answer...\n", processId.value());
-    else
-        std::fputs("Waiting for the running Velmora to answer...\n", stderr);
-    std::fflush(stderr);
-}
+// The notice of a lasting wait, on standard error.
+class WaitingMessage final : public InstanceClient::WaitNotice {
+public:
+    using WaitNotice::WaitNotice;
+
+private:
+    void tell(std::optional<qint64> processId) override
+    {
+        if (processId)
+            std::fprintf(stderr, "Waiting for the running Velmora (process %lld) to answer...\n", processId.value());
+        else
+            std::fputs("Waiting for the running Velmora to answer...\n", stderr);
+        std::fflush(stderr);
+    }
+};
 
 } // namespace
 
@@ -59,7 +66,7 @@ Start begin(const QStringList& arguments, const std::optional<InstanceAddress>& 
 
     const Clock::time_point started = Clock::now();
     const Clock::time_point deadline = started + std::chrono::milliseconds(timeoutMs);
-    InstanceClient::WaitNotice notice{started + noticeAfter, waitingMessage};
+    WaitingMessage notice(started + noticeAfter);
     for (;;) {
         const InstanceClient::Result result = InstanceClient::send(
             *request, address->socketPath, deadline, std::chrono::milliseconds(answerWaitMs), &notice);

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/LaunchSequence.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/AppInfo.h"

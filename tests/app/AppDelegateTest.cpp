@@ -12,6 +12,8 @@
 #include "app/CommandPaletteView.h"
 #include "app/DeviceWindowActions.h"
 #include "app/GlobalHotkey.h"
+#include "app/LaunchSequence.h"
+#include "app/LaunchStep.h"
 #include "app/MainMenu.h"
 #include "app/SkinLookup.h"
 #include "app/StatusItemController.h"
@@ -78,6 +80,16 @@ WindowState saved(const QString& id, const QString& name, QRect frame)
     state.height = frame.height();
     return state;
 }
+
+// A step of the start-up that does what the test says instead.
+class StandInStep final : public LaunchStep {
+public:
+    StandInStep(const QString& name, std::function<void()> body) : LaunchStep(name), m_body(std::move(body)) {}
+    void run() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
 
 // The settings file as it is on disk.
 QJsonObject settingsOnDisk()
@@ -387,27 +399,31 @@ TEST_F(AppDelegateTest, StartUpRunsItsThirteenStepsInOrderWithTheWindowsOpenBefo
     SettingsStore::shared().save();
 
     AppDelegate& delegate = makeDelegate();
+    LaunchSequence& launch = delegate.launch();
     // Steps that reach outside the test (signal handlers, an X key grab, the
     // tray, a socket, the network) only say that they ran.
     QStringList sideEffects;
     for (const char* name : {"installCrashHandlers", "registerHotkey", "showStatusItem", "startServiceProvider"}) {
-        ASSERT_NE(delegate.launch().step(QString::fromLatin1(name)), nullptr) << name;
-        delegate.launch().step(QString::fromLatin1(name))->run = [&sideEffects, name] { sideEffects.append(name); };
+        ASSERT_NE(launch.replaceStep(std::make_unique<StandInStep>(QString::fromLatin1(name),
+                                                                   [&sideEffects, name] { sideEffects.append(name); })),
+                  nullptr)
+            << name;
     }
     std::size_t windowsAtUpload = 0;
-    delegate.launch().step(QStringLiteral("flushPendingCrashReports"))->run
-        = [&] { windowsAtUpload = delegate.windows().controllers().size(); };
+    launch.replaceStep(std::make_unique<StandInStep>(QStringLiteral("flushPendingCrashReports"), [&] {
+        windowsAtUpload = delegate.windows().controllers().size();
+    }));
     bool menuBeforeWindows = false;
-    delegate.launch().step(QStringLiteral("continueLaunch"))->run
-        = [&, original = delegate.launch().step(QStringLiteral("continueLaunch"))->run] {
-              menuBeforeWindows = delegate.mainMenu() != nullptr && !SkinLoader::shared().skins().empty();
-              original();
-          };
+    std::unique_ptr<LaunchStep> continueLaunch;
+    continueLaunch = launch.replaceStep(std::make_unique<StandInStep>(QStringLiteral("continueLaunch"), [&] {
+        menuBeforeWindows = delegate.mainMenu() != nullptr && !SkinLoader::shared().skins().empty();
+        continueLaunch->run();
+    }));
+    ASSERT_NE(continueLaunch, nullptr);
     QStringList finished;
-    QObject::connect(
-        &delegate.launch(), &LaunchSequence::stepFinished, [&](const QString& name) { finished.append(name); });
+    QObject::connect(&launch, &LaunchSequence::stepFinished, [&](const QString& name) { finished.append(name); });
 
-    delegate.launch().run();
+    launch.run();
 
     EXPECT_EQ(joined(finished),
               joined(QStringList{"migrateLegacyAppSupport",
@@ -830,7 +846,7 @@ TEST_F(AppDelegateTest, TheHotKeyHidesAndBringsBackTheDeviceWindows)
 {
     DeviceWindowController& controller = openActiveWindow(QStringLiteral("Alpha"));
     AppDelegate& delegate = *m_delegate;
-    LaunchSequence::Step* step = delegate.launch().step(QStringLiteral("registerHotkey"));
+    LaunchStep* step = delegate.launch().step(QStringLiteral("registerHotkey"));
     ASSERT_NE(step, nullptr);
     step->run();
     step->run();
