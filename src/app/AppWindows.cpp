@@ -8,17 +8,16 @@
 #include "app/WindowRegistry.h"
 #include "core/AppPaths.h"
 #include "device/DeviceWindowController.h"
+#include "look/Desktop.h"
 #include "settings/AboutWindowController.h"
 #include "settings/SettingsWindowController.h"
 #include "skin/SkinLoader.h"
 #include "skinbuilder/SkinBuilderWindowController.h"
 #include "skinpicker/SkinPickerWindowController.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 namespace velmora {
@@ -116,10 +115,6 @@ void AppWindows::showSettings()
     if (GlobalHotkey::shared().isRegistered())
         services.otherKeys = {{QStringLiteral("Show or Hide Velmora"), QStringLiteral("Alt+Space")}};
     const QPointer<AppWindows> self(this);
-    services.useSkin = [self](const SkinManifest& skin) {
-        if (self)
-            self->m_actions.useSkin(skin);
-    };
     services.deviceSkin = [self]() -> std::optional<QString> {
         if (!self)
             return std::nullopt;
@@ -128,6 +123,16 @@ void AppWindows::showSettings()
             controller = self->m_windows.controllers().front();
         return controller ? std::optional(controller->skin().name) : std::nullopt;
     };
+    // The window of the process is made anew after a quit: each one is
+    // connected once.
+    SettingsWindowController& settings = SettingsWindowController::shared();
+    if (m_settings != &settings) {
+        m_settings = &settings;
+        const DeviceWindowActions* actions = &m_actions;
+        connect(&settings, &SettingsWindowController::useSkinRequested, this, [actions](const SkinManifest& skin) {
+            actions->useSkin(skin);
+        });
+    }
     installApplicationShortcuts(SettingsWindowController::showShared(services));
 }
 
@@ -159,7 +164,7 @@ void AppWindows::revealSkinsFolder()
 {
     const QString folder = AppPaths::skinsDir();
     QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    Desktop::system().openFolder(folder);
 }
 
 // ---- the command palette and the welcome window ------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -15,6 +16,7 @@ class CommandPaletteController;
 class DeviceWindowActions;
 class DeviceWindowController;
 class MainMenu;
+class SettingsWindowController;
 class SkinBuilderWindowController;
 class SkinLoader;
 class SkinPickerWindowController;
@@ -81,6 +83,7 @@ private:
     WindowRegistry& m_windows;
     const DeviceWindowActions& m_actions;
     const MainMenu* m_mainMenu = nullptr;
+    QPointer<SettingsWindowController> m_settings; // the settings window connected last
     std::unique_ptr<SkinBuilderWindowController> m_skinBuilder;
     std::unique_ptr<SkinPickerWindowController> m_skinPicker;
     std::map<DeviceWindowController*, std::unique_ptr<SkinPickerWindowController>> m_changeSkinPickers;

@@ -140,14 +140,8 @@ private:
 
 } // namespace
 
-SkinGalleryCard::SkinGalleryCard(SkinManifest skin, bool isDefault, std::function<void()> onUseNow,
-                                 std::function<void()> onMakeDefault, std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent),
-      m_skin(std::move(skin)),
-      m_isDefault(isDefault),
-      m_onUseNow(std::move(onUseNow)),
-      m_onMakeDefault(std::move(onMakeDefault)),
-      m_onDelete(std::move(onDelete))
+SkinGalleryCard::SkinGalleryCard(SkinManifest skin, bool isDefault, QWidget* parent)
+    : QWidget(parent), m_skin(std::move(skin)), m_isDefault(isDefault)
 {
     setAttribute(Qt::WA_Hover);
     setAccessibleName(m_skin.name);
@@ -249,10 +243,7 @@ QWidget* SkinGalleryCard::buildFooter()
 
     m_useNow = new QPushButton(QStringLiteral("Use Now"), footer);
     m_useNow->setCursor(Qt::PointingHandCursor);
-    connect(m_useNow, &QPushButton::clicked, this, [this] {
-        if (m_onUseNow)
-            m_onUseNow();
-    });
+    connect(m_useNow, &QPushButton::clicked, this, &SkinGalleryCard::useRequested);
     row->addWidget(m_useNow);
 
     if (m_isDefault) {
@@ -272,20 +263,14 @@ QWidget* SkinGalleryCard::buildFooter()
     } else {
         m_makeDefault = new QPushButton(QStringLiteral("Make Default"), footer);
         m_makeDefault->setCursor(Qt::PointingHandCursor);
-        connect(m_makeDefault, &QPushButton::clicked, this, [this] {
-            if (m_onMakeDefault)
-                m_onMakeDefault();
-        });
+        connect(m_makeDefault, &QPushButton::clicked, this, &SkinGalleryCard::makeDefaultRequested);
         row->addWidget(m_makeDefault);
     }
     row->addStretch(1);
 
     if (userFolder()) {
         m_delete = new FadingSymbolButton(QStringLiteral("trash"), QStringLiteral("Delete this skin"), footer);
-        connect(m_delete, &QAbstractButton::clicked, this, [this] {
-            if (m_onDelete)
-                m_onDelete();
-        });
+        connect(m_delete, &QAbstractButton::clicked, this, &SkinGalleryCard::deleteRequested);
         row->addWidget(m_delete);
     }
     return footer;

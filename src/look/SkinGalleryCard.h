@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -23,8 +22,8 @@ class SkinDevicePreview;
 // device, badges for where the skin comes from, whether it is the default
 // and whether it maps keys, its name and frame size, and "Use Now", "Make
 // Default" (or a "Default" mark) and, for user skins, a delete button that
-// shows while the pointer is over the card. The card changes nothing itself;
-// it calls its callbacks at once.
+// shows while the pointer is over the card. The card changes nothing itself:
+// its buttons ask through its signals.
 class SkinGalleryCard final : public QWidget {
     Q_OBJECT
 
@@ -37,8 +36,7 @@ public:
         QColor color;
     };
 
-    SkinGalleryCard(SkinManifest skin, bool isDefault, std::function<void()> onUseNow,
-                    std::function<void()> onMakeDefault, std::function<void()> onDelete, QWidget* parent = nullptr);
+    SkinGalleryCard(SkinManifest skin, bool isDefault, QWidget* parent = nullptr);
 
     const SkinManifest& skin() const { return m_skin; }
     bool isDefault() const { return m_isDefault; }
@@ -65,6 +63,14 @@ public:
     // "398 × 555": the frame's width and height as whole numbers.
     static QString sizeCaption(QSizeF frameSize);
 
+signals:
+    // "Use Now": the skin for the active device window.
+    void useRequested();
+    // "Make Default".
+    void makeDefaultRequested();
+    // The delete button of a user skin.
+    void deleteRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -82,9 +88,6 @@ private:
 
     SkinManifest m_skin;
     bool m_isDefault;
-    std::function<void()> m_onUseNow;
-    std::function<void()> m_onMakeDefault;
-    std::function<void()> m_onDelete;
     bool m_hovering = false;
     qreal m_hoverProgress = 0;
 

@@ -7,11 +7,11 @@
 #include "look/BusyIndicator.h"
 #include "look/ButtonStyle.h"
 #include "look/ColorContrast.h"
+#include "look/Desktop.h"
 #include "look/SymbolIcon.h"
 #include "settings/SettingsViewModel.h"
 #include "skin/SkinLoader.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -92,7 +92,7 @@ AboutSettingsTab::AboutSettingsTab(SettingsViewModel& settings, const QColor& ph
       m_vm(new AboutViewModel(this)),
       m_phosphor(phosphor),
       m_settings(settings),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      m_desktop(&Desktop::system())
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -310,8 +310,6 @@ void AboutSettingsTab::setSkinNameSource(SkinNameSource source)
     refresh();
 }
 
-void AboutSettingsTab::setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
-
 QColor AboutSettingsTab::accentFor(const QString& skinName, const std::vector<SkinManifest>& loadedSkins)
 {
     for (const SkinManifest& skin : SkinManifest::orBuiltInPair(loadedSkins)) {
@@ -363,8 +361,8 @@ void AboutSettingsTab::changeEvent(QEvent* event)
 
 void AboutSettingsTab::open(const QUrl& url)
 {
-    if (url.isValid() && m_openUrl)
-        m_openUrl(url);
+    if (url.isValid())
+        m_desktop->openWebPage(url);
 }
 
 void AboutSettingsTab::rebuildNotes()

@@ -21,9 +21,9 @@ class QVBoxLayout;
 
 namespace velmora {
 
-class SettingsViewModel;
-
 class BusyIndicator;
+class Desktop;
+class SettingsViewModel;
 
 // The settings window's About tab: the brand header with the version, the
 // release notes under "What's New", the version check under "Check for
@@ -38,7 +38,6 @@ public:
     // The skin of the active device window, else of the first one; none when
     // no device window is open.
     using SkinNameSource = std::function<std::optional<QString>()>;
-    using UrlOpener = std::function<void(const QUrl&)>;
 
     static inline const QColor fallbackAccent = QColor(0xDE, 0x52, 0x00);
     static inline const QString tagline = QStringLiteral("A native skinnable terminal for Linux.");
@@ -50,8 +49,8 @@ public:
     // Where the tab learns the device windows' skin; without a source, or
     // when it gives none, the default skin of the settings is used.
     void setSkinNameSource(SkinNameSource source);
-    // Opens web pages; the desktop's browser by default.
-    void setUrlOpener(UrlOpener opener);
+    // Where web pages open; the user's desktop by default.
+    void setDesktop(Desktop& desktop) { m_desktop = &desktop; }
 
     // The foreground colour of the first skin with that exact name, among the
     // loaded skins or, when none are loaded, the two built-in ones; the
@@ -88,7 +87,7 @@ private:
     QColor m_phosphor;
     SettingsViewModel& m_settings;
     SkinNameSource m_skinNameSource;
-    UrlOpener m_openUrl;
+    Desktop* m_desktop;
 
     QLabel* m_logo = nullptr;
     bool m_showsBrandMark = false;

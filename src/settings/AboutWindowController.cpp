@@ -4,10 +4,10 @@
 #include "core/WebService.h"
 #include "look/ButtonStyle.h"
 #include "look/ColorContrast.h"
+#include "look/Desktop.h"
 #include "look/PresentWindow.h"
 #include "look/SymbolIcon.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -36,8 +36,7 @@ QLabel* label(const QString& text, int pixelSize, QWidget* parent, QFont::Weight
 
 } // namespace
 
-AboutView::AboutView(QWidget* parent)
-    : QWidget(parent), m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+AboutView::AboutView(QWidget* parent) : QWidget(parent), m_desktop(&Desktop::system())
 {
     setFixedSize(AboutWindowController::contentSize);
     auto* column = new QVBoxLayout(this);
@@ -86,10 +85,7 @@ AboutView::AboutView(QWidget* parent)
     linkFont.setPixelSize(13);
     m_website->setFont(linkFont);
     m_website->setToolTip(websiteUrl().toString());
-    connect(m_website, &QPushButton::clicked, this, [this] {
-        if (m_openUrl)
-            m_openUrl(websiteUrl());
-    });
+    connect(m_website, &QPushButton::clicked, this, [this] { m_desktop->openWebPage(websiteUrl()); });
     column->addWidget(m_website, 0, Qt::AlignHCenter);
 
     applyColors();

@@ -5,13 +5,14 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace velmora {
+
+class Desktop;
 
 // The About window's content: the application's symbol, its name, version and
 // build, a one-line description, the terminal engine's name and a link to the
@@ -30,9 +31,8 @@ public:
     // The maker's web site: the root page of the web service.
     static QUrl websiteUrl();
 
-    // What opens web pages; the desktop's browser by default.
-    using UrlOpener = std::function<void(const QUrl&)>;
-    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // Where the web site opens; the user's desktop by default.
+    void setDesktop(Desktop& desktop) { m_desktop = &desktop; }
 
     QPushButton* websiteLink() const { return m_website; }
 
@@ -47,7 +47,7 @@ private:
     QLabel* m_engine;
     QPushButton* m_website;
     bool m_applying = false;
-    UrlOpener m_openUrl;
+    Desktop* m_desktop;
 };
 
 // The one About window of the process, "About Velmora": 360 × 420, closable

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/SettingsStore.h"
+#include "look/Desktop.h"
 #include "settings/PaletteBrowserView.h"
 #include "settings/SettingsLook.h"
 #include "settings/SettingsViewModel.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -122,10 +121,7 @@ GeneralSettingsTab::GeneralSettingsTab(SettingsViewModel& model, QWidget* parent
     : QWidget(parent),
       m_model(model),
       m_confirmReset([this] { return askToReset(this); }),
-      m_revealFile([](const QString& file) {
-          // File managers are told to open a folder, not to select a file in it.
-          QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
-      })
+      m_desktop(&Desktop::system())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(SettingsLook::tabMargins());
@@ -368,11 +364,7 @@ void GeneralSettingsTab::resetAllSettings()
         m_model.settings().resetAll();
 }
 
-void GeneralSettingsTab::revealSettingsFile()
-{
-    if (m_revealFile)
-        m_revealFile(AppPaths::settingsFile());
-}
+void GeneralSettingsTab::revealSettingsFile() { m_desktop->revealFile(AppPaths::settingsFile()); }
 
 void GeneralSettingsTab::showEvent(QShowEvent* event)
 {

@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace velmora {
 
+class Desktop;
 class PaletteBrowserView;
 class SettingsViewModel;
 
@@ -29,7 +30,6 @@ class GeneralSettingsTab final : public QWidget {
 
 public:
     using Confirmer = std::function<bool()>;
-    using FileRevealer = std::function<void(const QString& file)>;
 
     // Families tried by name first; the menu itself is sorted.
     static inline const QStringList preferredFonts = {QStringLiteral("JetBrainsMono NF"),
@@ -65,8 +65,9 @@ public:
 
     // Asks before "Reset All Settings…" resets; a warning alert by default.
     void setResetConfirmer(Confirmer confirmer) { m_confirmReset = std::move(confirmer); }
-    // Shows "settings.json" in the file manager; its folder by default.
-    void setFileRevealer(FileRevealer revealer) { m_revealFile = std::move(revealer); }
+    // Where "Reveal Settings File" shows the file; the user's desktop by
+    // default.
+    void setDesktop(Desktop& desktop) { m_desktop = &desktop; }
 
     // The font menu: the preferred families that are installed, every
     // installed fixed-pitch family, and the current name even when it is not
@@ -124,7 +125,7 @@ private:
 
     SettingsViewModel& m_model;
     Confirmer m_confirmReset;
-    FileRevealer m_revealFile;
+    Desktop* m_desktop;
     bool m_refreshing = false;
 
     QComboBox* m_fontMenu = nullptr;

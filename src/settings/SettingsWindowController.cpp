@@ -77,6 +77,7 @@ SettingsWindowController::SettingsWindowController(SettingsStore& settings, Skin
     m_tabs->setIconSize(QSize(16, 16));
     m_tabs->setCurrentIndex(0);
     layout->addWidget(m_tabs);
+    connect(m_skins, &SkinsSettingsTab::useSkinRequested, this, &SettingsWindowController::useSkinRequested);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), m_window->size());
@@ -90,7 +91,6 @@ SettingsWindowController::~SettingsWindowController() = default;
 void SettingsWindowController::setServices(const Services& services)
 {
     m_keys->setSources(services.keyActions, services.otherKeys);
-    m_skins->setActions({services.useSkin, {}, {}});
     if (services.deviceSkin) {
         m_model->setDeviceSkinSource(services.deviceSkin);
         m_about->setSkinNameSource(services.deviceSkin);

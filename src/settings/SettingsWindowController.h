@@ -5,9 +5,9 @@
 #include "skin/SkinManifest.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -29,7 +29,9 @@ class SkinsSettingsTab;
 // kept until the application quits (its aboutToQuit), then destroyed; closing
 // it only hides it, and the next request shows the same window with the same
 // state.
-class SettingsWindowController final {
+class SettingsWindowController final : public QObject {
+    Q_OBJECT
+
 public:
     static inline const QString title = QStringLiteral("Velmora \u2014 Settings");
     static constexpr int width = 600;
@@ -42,8 +44,6 @@ public:
         QList<QAction*> keyActions;
         // Keys registered outside the actions, listed after them.
         QList<KeyBinding> otherKeys;
-        // "Use Now" on a skin card: the skin for the active device window.
-        std::function<void(const SkinManifest&)> useSkin;
         // The skin of the device window the user works in, if any.
         ActiveSkin::DeviceSkinSource deviceSkin;
     };
@@ -57,9 +57,7 @@ public:
 
     // The window edits the settings and skins it is given.
     SettingsWindowController(SettingsStore& settings, SkinLoader& skins);
-    ~SettingsWindowController();
-    SettingsWindowController(const SettingsWindowController&) = delete;
-    SettingsWindowController& operator=(const SettingsWindowController&) = delete;
+    ~SettingsWindowController() override;
 
     void setServices(const Services& services);
     void showWindow();
@@ -72,6 +70,11 @@ public:
     SkinsSettingsTab* skinsTab() const { return m_skins; }
     EffectsSettingsTab* effectsTab() const { return m_effects; }
     KeysSettingsTab* keysTab() const { return m_keys; }
+
+signals:
+    // "Use Now" on a skin card of the Skins tab: the skin for the active
+    // device window.
+    void useSkinRequested(const velmora::SkinManifest& skin);
 
 private:
     std::unique_ptr<QWidget> m_window;

@@ -4,6 +4,7 @@
 #include "core/LogText.h"
 #include "core/SettingsStore.h"
 #include "core/WebService.h"
+#include "look/Desktop.h"
 #include "look/SkinGalleryCard.h"
 #include "look/SkinPreviewImageCache.h"
 #include "look/SymbolIcon.h"
@@ -13,7 +14,6 @@
 #include "skin/SkinLoader.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -52,10 +52,12 @@ QPushButton* smallButton(const QString& title, QWidget* parent)
 
 } // namespace
 
-SkinsSettingsTab::SkinsSettingsTab(SettingsViewModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+SkinsSettingsTab::SkinsSettingsTab(SettingsViewModel& model, QWidget* parent)
+    : QWidget(parent),
+      m_model(model),
+      m_confirmDelete([this](const SkinManifest& skin) { return askToDelete(this, skin); }),
+      m_desktop(&Desktop::system())
 {
-    m_actions.confirmDelete = [this](const SkinManifest& skin) { return askToDelete(this, skin); };
-    m_actions.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(SettingsLook::tabMargins());
@@ -102,16 +104,6 @@ SkinsSettingsTab::SkinsSettingsTab(SettingsViewModel& model, QWidget* parent) : 
     rebuild();
 }
 
-void SkinsSettingsTab::setActions(Actions actions)
-{
-    if (actions.useSkin)
-        m_actions.useSkin = std::move(actions.useSkin);
-    if (actions.confirmDelete)
-        m_actions.confirmDelete = std::move(actions.confirmDelete);
-    if (actions.openUrl)
-        m_actions.openUrl = std::move(actions.openUrl);
-}
-
 std::vector<SkinManifest> SkinsSettingsTab::skinsToShow() const
 {
     return SkinManifest::orBuiltInPair(m_model.skins().skins());
@@ -134,7 +126,7 @@ void SkinsSettingsTab::deleteSkin(const SkinManifest& skin)
     const QString folder = QDir(AppPaths::skinsDir()).filePath(skin.id);
     if (skin.isBundled || skin.id.isEmpty() || !QFileInfo(QDir(folder).filePath(QStringLiteral("skin.json"))).isFile())
         return;
-    if (!m_actions.confirmDelete || !m_actions.confirmDelete(skin))
+    if (!m_confirmDelete || !m_confirmDelete(skin))
         return;
     QString error;
     if (!FolderInstall::removeFolder(folder, &error))
@@ -155,15 +147,14 @@ void SkinsSettingsTab::openSkinsFolder()
 {
     const QString folder = AppPaths::skinsDir();
     QDir().mkpath(folder);
-    if (m_actions.openUrl)
-        m_actions.openUrl(QUrl::fromLocalFile(folder));
+    m_desktop->openFolder(folder);
 }
 
 void SkinsSettingsTab::browseCommunitySkins()
 {
     const QUrl url = WebService::url(QStringLiteral("/community"));
-    if (url.isValid() && m_actions.openUrl)
-        m_actions.openUrl(url);
+    if (url.isValid())
+        m_desktop->openWebPage(url);
 }
 
 void SkinsSettingsTab::rebuildIfNeeded()
@@ -183,16 +174,10 @@ void SkinsSettingsTab::rebuild()
     }
     m_cards.clear();
     for (const SkinManifest& skin : skinsToShow()) {
-        auto* card = new SkinGalleryCard(
-            skin,
-            skin.name == m_model.defaultSkin(),
-            [this, skin] {
-                if (m_actions.useSkin)
-                    m_actions.useSkin(skin);
-            },
-            [this, skin] { makeDefault(skin); },
-            [this, skin] { deleteSkin(skin); },
-            m_grid);
+        auto* card = new SkinGalleryCard(skin, skin.name == m_model.defaultSkin(), m_grid);
+        connect(card, &SkinGalleryCard::useRequested, this, [this, skin] { emit useSkinRequested(skin); });
+        connect(card, &SkinGalleryCard::makeDefaultRequested, this, [this, skin] { makeDefault(skin); });
+        connect(card, &SkinGalleryCard::deleteRequested, this, [this, skin] { deleteSkin(skin); });
         card->setMaximumWidth(maximumColumnWidth);
         m_cards.append(card);
     }

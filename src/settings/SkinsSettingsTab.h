@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +15,7 @@ class QScrollArea;
 
 namespace velmora {
 
+class Desktop;
 class SettingsViewModel;
 class SkinGalleryCard;
 
@@ -34,17 +34,16 @@ public:
     static inline const QString caption = QStringLiteral(
         "Drop a skin folder in the Skins Folder to install. Built-in skins ship with the app and can't be deleted.");
 
-    // The places the tab reaches outside itself; each has a default but
-    // useSkin.
-    struct Actions {
-        std::function<void(const SkinManifest&)> useSkin; // "Use Now"; nothing happens without it
-        std::function<bool(const SkinManifest&)> confirmDelete; // a warning alert by default
-        std::function<void(const QUrl&)> openUrl; // the desktop's handler by default
-    };
+    // Whether to delete the skin: true to go ahead.
+    using DeleteConfirmer = std::function<bool(const SkinManifest&)>;
 
     explicit SkinsSettingsTab(SettingsViewModel& model, QWidget* parent = nullptr);
 
-    void setActions(Actions actions);
+    // Asks before a skin is deleted; a warning alert by default.
+    void setDeleteConfirmer(DeleteConfirmer confirmer) { m_confirmDelete = std::move(confirmer); }
+    // Where the skins folder and the community's page open; the user's
+    // desktop by default.
+    void setDesktop(Desktop& desktop) { m_desktop = &desktop; }
 
     // The loaded skins, or the two built-in ones while none are loaded.
     std::vector<SkinManifest> skinsToShow() const;
@@ -64,6 +63,10 @@ public:
     QPushButton* browseButton() const { return m_browse; }
     int columns() const { return m_columns; }
 
+signals:
+    // "Use Now" on a skin's card: the skin for the active device window.
+    void useSkinRequested(const velmora::SkinManifest& skin);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -74,7 +77,8 @@ private:
     void arrange();
 
     SettingsViewModel& m_model;
-    Actions m_actions;
+    DeleteConfirmer m_confirmDelete;
+    Desktop* m_desktop;
     int m_builtTick = -1;
     QString m_builtDefault;
 

@@ -59,15 +59,8 @@ void RoundSymbolButton::paintEvent(QPaintEvent*)
     SymbolIcon::paint(painter, QRectF(rect()).adjusted(5, 5, -5, -5), m_symbol, Qt::white);
 }
 
-SkinCard::SkinCard(SkinManifest skin, std::optional<QString> userFolder, bool isCurrent, std::function<void()> onSelect,
-                   std::function<void(const QString&)> onEdit, std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent),
-      m_skin(std::move(skin)),
-      m_userFolder(std::move(userFolder)),
-      m_isCurrent(isCurrent),
-      m_onSelect(std::move(onSelect)),
-      m_onEdit(std::move(onEdit)),
-      m_onDelete(std::move(onDelete))
+SkinCard::SkinCard(SkinManifest skin, std::optional<QString> userFolder, bool isCurrent, QWidget* parent)
+    : QWidget(parent), m_skin(std::move(skin)), m_userFolder(std::move(userFolder)), m_isCurrent(isCurrent)
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
@@ -82,14 +75,8 @@ SkinCard::SkinCard(SkinManifest skin, std::optional<QString> userFolder, bool is
             QStringLiteral("pencil"), QColor(0x0A, 0x84, 0xFF), QStringLiteral("Edit in Skin Builder"), this);
         m_delete = new RoundSymbolButton(
             QStringLiteral("trash"), QColor(0xFF, 0x45, 0x3A), QStringLiteral("Delete skin"), this);
-        connect(m_edit, &QAbstractButton::clicked, this, [this] {
-            if (m_onEdit)
-                m_onEdit(*m_userFolder);
-        });
-        connect(m_delete, &QAbstractButton::clicked, this, [this] {
-            if (m_onDelete)
-                m_onDelete();
-        });
+        connect(m_edit, &QAbstractButton::clicked, this, [this] { emit editRequested(*m_userFolder); });
+        connect(m_delete, &QAbstractButton::clicked, this, &SkinCard::deleteRequested);
         m_edit->hide();
         m_delete->hide();
     }
@@ -209,15 +196,14 @@ void SkinCard::mouseReleaseEvent(QMouseEvent* event)
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (click && m_onSelect)
-        m_onSelect();
+    if (click)
+        emit selected();
 }
 
 void SkinCard::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_onSelect)
-            m_onSelect();
+        emit selected();
         return;
     }
     QWidget::keyPressEvent(event);

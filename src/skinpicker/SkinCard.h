@@ -9,7 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -40,7 +39,7 @@ private:
 // and outline when it is the current skin, a keyboard badge when it maps
 // keys, and, on user skins while the pointer is over it, round edit and
 // delete buttons. A click anywhere else selects the skin. The card changes
-// nothing itself; it calls its callbacks at once.
+// nothing itself: it tells through its signals.
 class SkinCard final : public QWidget {
     Q_OBJECT
 
@@ -51,9 +50,7 @@ public:
     static constexpr int nameHeight = 14;
     static constexpr int cardHeight = inset + thumbnailHeight + spacing + nameHeight + inset;
 
-    SkinCard(SkinManifest skin, std::optional<QString> userFolder, bool isCurrent, std::function<void()> onSelect,
-             std::function<void(const QString& folder)> onEdit, std::function<void()> onDelete,
-             QWidget* parent = nullptr);
+    SkinCard(SkinManifest skin, std::optional<QString> userFolder, bool isCurrent, QWidget* parent = nullptr);
 
     const SkinManifest& skin() const { return m_skin; }
     const std::optional<QString>& userFolder() const { return m_userFolder; }
@@ -84,6 +81,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    // A click on the card, or Space or Return while it has the focus.
+    void selected();
+    // The edit button: the skin in its user folder, for the skin builder.
+    void editRequested(const QString& folder);
+    // The delete button.
+    void deleteRequested();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -103,9 +108,6 @@ private:
     SkinManifest m_skin;
     std::optional<QString> m_userFolder;
     bool m_isCurrent;
-    std::function<void()> m_onSelect;
-    std::function<void(const QString&)> m_onEdit;
-    std::function<void()> m_onDelete;
     bool m_hovering = false;
     bool m_pressed = false;
     std::optional<QImage> m_picture; // read when first drawn, at pictureBox()

@@ -136,7 +136,7 @@ void SkinPickerModel::reload()
     handleReload();
 }
 
-void SkinPickerModel::importItem(const QString& path, const OpenImage& openImage)
+void SkinPickerModel::importItem(const QString& path)
 {
     const QFileInfo item(path);
     if (!item.exists()) {
@@ -149,10 +149,9 @@ void SkinPickerModel::importItem(const QString& path, const OpenImage& openImage
     }
     const QString extension = item.suffix().toLower();
     if (extension == QStringLiteral("zip")) {
-        installSkinZip(path, openImage);
+        installSkinZip(path);
     } else if (imageExtensions.contains(extension)) {
-        if (openImage)
-            openImage(path);
+        emit imageImportRequested(path);
     } else {
         setStatus(QStringLiteral("Drop a skin folder, .zip, or an image"));
     }
@@ -214,7 +213,7 @@ void SkinPickerModel::installSkinFolder(const QString& folder)
     setStatus(QStringLiteral("Installed %1").arg(name));
 }
 
-void SkinPickerModel::installSkinZip(const QString& archive, const OpenImage& openImage)
+void SkinPickerModel::installSkinZip(const QString& archive)
 {
     const QString importFolder = QDir(temporaryFolder()).filePath(QStringLiteral("velmora-import-") + freshUuid());
     QString error;
@@ -224,7 +223,7 @@ void SkinPickerModel::installSkinZip(const QString& archive, const OpenImage& op
     }
     const QString extractFolder = QDir(importFolder).filePath(QStringLiteral("extract"));
     if (makePrivateFolder(extractFolder, &error))
-        installFromUnpackedArchive(archive, importFolder, extractFolder, openImage);
+        installFromUnpackedArchive(archive, importFolder, extractFolder);
     else
         setStatus(QStringLiteral("Import failed: %1").arg(error));
     if (!FolderInstall::removeTree(importFolder, &error))
@@ -232,7 +231,7 @@ void SkinPickerModel::installSkinZip(const QString& archive, const OpenImage& op
 }
 
 void SkinPickerModel::installFromUnpackedArchive(const QString& archive, const QString& importFolder,
-                                                 const QString& extractFolder, const OpenImage& openImage)
+                                                 const QString& extractFolder)
 {
     const ZipExtractor::Result unpacked = ZipExtractor::extract(archive, extractFolder, m_zipLimits);
     if (!unpacked.ok) {
@@ -258,8 +257,7 @@ void SkinPickerModel::installFromUnpackedArchive(const QString& archive, const Q
             setStatus(QStringLiteral("Import failed: %1").arg(error));
             return;
         }
-        if (openImage)
-            openImage(copy);
+        emit imageImportRequested(copy);
         return;
     }
 

@@ -44,7 +44,6 @@ public:
         QString acceptButton;
     };
     using Ask = std::function<bool(const Question&)>;
-    using OpenImage = std::function<void(const QString& picturePath)>;
 
     // The first "skin.json" and the first picture below an unpacked archive.
     struct SkinFiles {
@@ -64,8 +63,9 @@ public:
     void reload();
 
     // Sorts one dropped or chosen item: a folder is installed, a ".zip"
-    // unpacked and installed, a picture handed to openImage as it is.
-    void importItem(const QString& path, const OpenImage& openImage);
+    // unpacked and installed, a picture handed on as it is
+    // (imageImportRequested).
+    void importItem(const QString& path);
 
     // Installs the folder as a user skin under its own name, after asking
     // before an existing skin of that name is replaced. A folder holding a
@@ -102,13 +102,15 @@ public:
 signals:
     void skinsChanged();
     void statusMessageChanged();
+    // An imported picture, alone or the only one inside a ".zip", is to
+    // start a new skin.
+    void imageImportRequested(const QString& picture);
 
 private:
     void handleReload();
     void takeSkinsFromLoader();
-    void installSkinZip(const QString& archive, const OpenImage& openImage);
-    void installFromUnpackedArchive(const QString& archive, const QString& importFolder, const QString& extractFolder,
-                                    const OpenImage& openImage);
+    void installSkinZip(const QString& archive);
+    void installFromUnpackedArchive(const QString& archive, const QString& importFolder, const QString& extractFolder);
     bool ask(const Question& question);
     void setStatus(const QString& message);
     QString temporaryFolder() const;

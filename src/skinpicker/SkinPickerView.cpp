@@ -2,12 +2,12 @@
 
 #include "core/AppPaths.h"
 #include "look/ButtonStyle.h"
+#include "look/Desktop.h"
 #include "look/Drawing.h"
 #include "skinpicker/PickerLook.h"
 #include "skinpicker/SkinCard.h"
 #include "skinpicker/SkinPickerModel.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -114,9 +114,11 @@ std::optional<QString> SkinImportDialog::choose(QWidget* parent)
 }
 
 SkinPickerView::SkinPickerView(SkinLoader& skins, std::optional<QString> currentSkinId, QWidget* parent)
-    : QWidget(parent), m_currentSkinId(std::move(currentSkinId)), m_model(new SkinPickerModel(skins, this))
+    : QWidget(parent),
+      m_currentSkinId(std::move(currentSkinId)),
+      m_desktop(&Desktop::system()),
+      m_model(new SkinPickerModel(skins, this))
 {
-    m_desktop.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     m_model->setAsk([this](const SkinPickerModel::Question& question) {
         return SkinPickerModel::askInMessageBox(question, window());
     });
@@ -161,6 +163,7 @@ SkinPickerView::SkinPickerView(SkinLoader& skins, std::optional<QString> current
 
     connect(m_model, &SkinPickerModel::skinsChanged, this, &SkinPickerView::rebuildCards);
     connect(m_model, &SkinPickerModel::statusMessageChanged, this, &SkinPickerView::refreshFooter);
+    connect(m_model, &SkinPickerModel::imageImportRequested, this, &SkinPickerView::imageImportRequested);
     rebuildCards();
     refreshFooter();
 }
@@ -212,14 +215,10 @@ void SkinPickerView::rebuildCards()
     int index = 0;
     for (const SkinManifest& skin : m_model->skins()) {
         const bool current = m_currentSkinId && *m_currentSkinId == skin.id;
-        auto* card = new SkinCard(
-            skin,
-            skin.userFolderURL(),
-            current,
-            [this, skin] { emit skinPicked(skin); },
-            [this](const QString& folder) { emit editRequested(folder); },
-            [this, skin] { m_model->deleteSkin(skin); },
-            m_grid);
+        auto* card = new SkinCard(skin, skin.userFolderURL(), current, m_grid);
+        connect(card, &SkinCard::selected, this, [this, skin] { emit skinPicked(skin); });
+        connect(card, &SkinCard::editRequested, this, &SkinPickerView::editRequested);
+        connect(card, &SkinCard::deleteRequested, this, [this, skin] { m_model->deleteSkin(skin); });
         m_gridLayout->addWidget(card, index / columns, index % columns, Qt::AlignTop);
         m_cards.append(card);
         ++index;
@@ -237,19 +236,17 @@ void SkinPickerView::refreshFooter()
 
 void SkinPickerView::importViaPanel()
 {
-    if (!m_desktop.chooseItem)
+    if (!m_chooseItem)
         return;
-    const std::optional<QString> item = m_desktop.chooseItem(window());
-    if (item)
-        m_model->importItem(*item, [this](const QString& picture) { emit imageImportRequested(picture); });
+    if (const std::optional<QString> item = m_chooseItem(window()))
+        m_model->importItem(*item);
 }
 
 void SkinPickerView::openSkinsFolder()
 {
     const QString folder = AppPaths::skinsDir();
     QDir().mkpath(folder);
-    if (m_desktop.openFolder)
-        m_desktop.openFolder(folder);
+    m_desktop->openFolder(folder);
 }
 
 QStringList SkinPickerView::droppedFiles(const QMimeData* data)
@@ -318,7 +315,7 @@ void SkinPickerView::importPending()
     while (alive && !m_pendingImports.empty()) {
         const QString file = m_pendingImports.front();
         m_pendingImports.pop_front();
-        m_model->importItem(file, [this](const QString& picture) { emit imageImportRequested(picture); });
+        m_model->importItem(file);
     }
     if (alive)
         m_importing = false;

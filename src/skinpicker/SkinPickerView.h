@@ -20,6 +20,7 @@ class QScrollArea;
 
 namespace velmora {
 
+class Desktop;
 class SkinLoader;
 
 class SkinCard;
@@ -63,11 +64,9 @@ public:
         = QStringLiteral("Drop a skin folder, .zip, or an image here · hover a skin to edit or delete");
     static constexpr int columns = 3;
 
-    // What the header's buttons reach outside the window; tests replace them.
-    struct Desktop {
-        std::function<std::optional<QString>(QWidget* parent)> chooseItem = &SkinImportDialog::choose;
-        std::function<void(const QString& folder)> openFolder;
-    };
+    // Asks for the item to import, over the parent window; none when
+    // cancelled.
+    using ItemChooser = std::function<std::optional<QString>(QWidget* parent)>;
 
     SkinPickerView(SkinLoader& skins, std::optional<QString> currentSkinId, QWidget* parent = nullptr);
     ~SkinPickerView() override;
@@ -80,7 +79,10 @@ public:
     QPushButton* importButton() const { return m_import; }
     QPushButton* reloadButton() const { return m_reload; }
     QPushButton* openFolderButton() const { return m_openFolder; }
-    void setDesktop(Desktop desktop) { m_desktop = std::move(desktop); }
+    // How "Import…" asks for the item; the import dialog by default.
+    void setItemChooser(ItemChooser chooser) { m_chooseItem = std::move(chooser); }
+    // Where "Open Folder" opens the folder; the user's desktop by default.
+    void setDesktop(Desktop& desktop) { m_desktop = &desktop; }
 
     // The "Import…" button: the open dialog, then the import of the item.
     void importViaPanel();
@@ -116,7 +118,8 @@ private:
     void importPending();
 
     std::optional<QString> m_currentSkinId;
-    Desktop m_desktop;
+    ItemChooser m_chooseItem = &SkinImportDialog::choose;
+    Desktop* m_desktop;
     SkinPickerModel* m_model;
     QPushButton* m_import = nullptr;
     QPushButton* m_reload = nullptr;

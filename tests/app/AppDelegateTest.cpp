@@ -22,9 +22,11 @@
 #include "core/SettingsStore.h"
 #include "corvel/qt/TerminalFindBarView.h"
 #include "device/DeviceWindowController.h"
+#include "look/SkinGalleryCard.h"
 #include "settings/AboutWindowController.h"
 #include "settings/KeysSettingsTab.h"
 #include "settings/SettingsWindowController.h"
+#include "settings/SkinsSettingsTab.h"
 #include "skin/SkinLoader.h"
 #include "skinbuilder/SkinBuilderModel.h"
 #include "skinbuilder/SkinBuilderWindowController.h"
@@ -48,6 +50,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -768,6 +771,23 @@ TEST_F(AppDelegateTest, SettingsOpensTheSettingsWindowListingTheApplicationsKeys
               GlobalHotkey::shared().isRegistered());
     // The window takes the application's keys.
     EXPECT_TRUE(settings.window()->actions().contains(m_delegate->mainMenu()->action(QStringLiteral("quit"))));
+    settings.window()->close();
+}
+
+// "Use Now" on a skin's card in the settings puts the skin on the device
+// window the user works in.
+TEST_F(AppDelegateTest, UseNowInTheSettingsChangesTheSkinOfTheDeviceWindow)
+{
+    DeviceWindowController& controller = openActiveWindow(QStringLiteral("Beta"));
+    m_delegate->appWindows().showSettings();
+    SettingsWindowController& settings = SettingsWindowController::shared();
+    const QList<SkinGalleryCard*> cards = settings.skinsTab()->cards();
+    const auto alpha = std::find_if(
+        cards.begin(), cards.end(), [](SkinGalleryCard* card) { return card->skin().name == QLatin1String("Alpha"); });
+    ASSERT_NE(alpha, cards.end());
+    (*alpha)->useNowButton()->click();
+    EXPECT_EQ(controller.skin().name, "Alpha");
+    EXPECT_EQ(m_delegate->windows().controllers().size(), 1u);
     settings.window()->close();
 }
 

@@ -177,12 +177,10 @@ protected:
 
     std::unique_ptr<SkinGalleryCard> make(const SkinManifest& skin, bool isDefault)
     {
-        auto card = std::make_unique<SkinGalleryCard>(
-            skin,
-            isDefault,
-            [this] { calls.append("use"); },
-            [this] { calls.append("default"); },
-            [this] { calls.append("delete"); });
+        auto card = std::make_unique<SkinGalleryCard>(skin, isDefault);
+        QObject::connect(card.get(), &SkinGalleryCard::useRequested, [this] { calls.append("use"); });
+        QObject::connect(card.get(), &SkinGalleryCard::makeDefaultRequested, [this] { calls.append("default"); });
+        QObject::connect(card.get(), &SkinGalleryCard::deleteRequested, [this] { calls.append("delete"); });
         card->resize(240, 260);
         card->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(card.get()));

@@ -2,6 +2,7 @@
 #include "settings/SettingsViewModel.h"
 #include "skin/SkinLoader.h"
 #include "support/LoopbackService.h"
+#include "support/RecordingDesktop.h"
 
 #include "core/AppInfo.h"
 #include "settings/AboutSettingsTab.h"
@@ -115,8 +116,8 @@ TEST_F(AboutSettingsTabTest, OfflineWithoutNotesSaysSo)
 
 TEST_F(AboutSettingsTabTest, ANewerReleaseOffersItsDownload)
 {
-    QList<QUrl> opened;
-    tab.setUrlOpener([&](const QUrl& url) { opened << url; });
+    test::RecordingDesktop desktop;
+    tab.setDesktop(desktop);
     server.answer(200,
                   R"({"version":"99.0","notes":["Remote one","Remote two"],"download_url":"https://example.org/get"})");
     showAndWait();
@@ -130,7 +131,7 @@ TEST_F(AboutSettingsTabTest, ANewerReleaseOffersItsDownload)
     child<QPushButton>("termsLink")->click();
     const QString base
         = "http://127.0.0.1:" + QString::number(QUrl(qEnvironmentVariable("VELMORA_SERVICE_URL")).port());
-    EXPECT_EQ(opened,
+    EXPECT_EQ(desktop.webPages,
               QList<QUrl>(
                   {QUrl("https://example.org/get"), QUrl(base + "/"), QUrl(base + "/privacy"), QUrl(base + "/terms")}));
 }

@@ -4,6 +4,7 @@
 #include "settings/AboutWindowController.h"
 #include "settings/SettingsViewModel.h"
 #include "skin/SkinLoader.h"
+#include "support/RecordingDesktop.h"
 
 #include "core/WebService.h"
 
@@ -142,9 +143,10 @@ TEST(AboutWindowTest, ShowsTheVersionTheEngineAndLinksToTheWebSite)
     EXPECT_EQ(text("engine"), "Terminal engine: Corvel");
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("symbol"))->pixmap().isNull());
 
-    QUrl opened;
-    view.setUrlOpener([&](const QUrl& url) { opened = url; });
+    test::RecordingDesktop desktop;
+    view.setDesktop(desktop);
     view.websiteLink()->click();
+    const QUrl opened = desktop.webPages.value(0);
     EXPECT_EQ(opened, WebService::url(QStringLiteral("/")));
     EXPECT_TRUE(opened.isValid());
 }

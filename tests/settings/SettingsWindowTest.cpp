@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackService.h"
 #include "support/PinnedFolder.h"
+#include "support/RecordingDesktop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SkinOnDisk.h"
 #include "support/TestFiles.h"
@@ -424,10 +425,10 @@ TEST_F(GeneralTabTest, DefaultSkinAndRestoreAreStoredWithoutANotification)
     EXPECT_EQ(onDisk().defaultSkin, "Walkie MK-1");
     EXPECT_FALSE(onDisk().restoreWindows);
     EXPECT_TRUE(posted.names.isEmpty());
-    QString revealed;
-    tab->setFileRevealer([&](const QString& file) { revealed = file; });
+    test::RecordingDesktop desktop;
+    tab->setDesktop(desktop);
     tab->revealButton()->click();
-    EXPECT_EQ(revealed, AppPaths::settingsFile());
+    EXPECT_EQ(desktop.revealedFiles, QStringList({AppPaths::settingsFile()}));
 }
 
 class SkinsTabTest : public SettingsFixture {
@@ -436,12 +437,14 @@ protected:
     {
         model = std::make_unique<SettingsViewModel>(SettingsStore::shared(), SkinLoader::shared());
         tab = std::make_unique<SkinsSettingsTab>(*model);
-        tab->setActions({[this](const SkinManifest& skin) { used.append(skin.name); },
-                         [this](const SkinManifest& skin) {
-                             asked.append(skin.name);
-                             return confirm;
-                         },
-                         [this](const QUrl& url) { opened.append(url); }});
+        QObject::connect(tab.get(), &SkinsSettingsTab::useSkinRequested, [this](const SkinManifest& skin) {
+            used.append(skin.name);
+        });
+        tab->setDeleteConfirmer([this](const SkinManifest& skin) {
+            asked.append(skin.name);
+            return confirm;
+        });
+        tab->setDesktop(desktop);
         tab->resize(568, 600);
         tab->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
@@ -464,9 +467,9 @@ protected:
 
     std::unique_ptr<SettingsViewModel> model;
     std::unique_ptr<SkinsSettingsTab> tab;
+    test::RecordingDesktop desktop;
     QStringList used;
     QStringList asked;
-    QList<QUrl> opened;
     bool confirm = true;
 };
 
@@ -565,11 +568,12 @@ TEST_F(SkinsTabTest, ReloadShowsSkinsCopiedByHandAndTheFolderButtonRecreatesTheF
     QDir(AppPaths::skinsDir()).removeRecursively();
     tab->openFolderButton()->click();
     EXPECT_TRUE(QFileInfo(AppPaths::skinsDir()).isDir());
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(AppPaths::skinsDir()));
+    EXPECT_EQ(desktop.folders, QStringList({AppPaths::skinsDir()}));
+    EXPECT_TRUE(desktop.webPages.isEmpty());
     tab->browseButton()->click();
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1].path(), "/community");
+    ASSERT_EQ(desktop.webPages.size(), 1);
+    EXPECT_EQ(desktop.webPages[0].path(), "/community");
+    EXPECT_EQ(desktop.folders.size(), 1);
 }
 
 TEST(KeysTabTest, ListsTheRegisteredKeysInLinuxNotation)

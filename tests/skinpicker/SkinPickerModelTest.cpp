@@ -44,6 +44,9 @@ protected:
         SkinLoader::shared().loadAll();
         model = std::make_unique<SkinPickerModel>(SkinLoader::shared());
         model->setTemporaryFolder(temporary());
+        QObject::connect(model.get(), &SkinPickerModel::imageImportRequested, [this](const QString& path) {
+            openedImages.append(path);
+        });
         model->setAsk([this](const SkinPickerModel::Question& question) {
             questions.append(question.message);
             if (duringQuestion)
@@ -88,7 +91,6 @@ protected:
     bool answer = true;
     std::function<void()> duringQuestion;
     QStringList openedImages;
-    SkinPickerModel::OpenImage openImage = [this](const QString& path) { openedImages.append(path); };
 };
 
 TEST_F(SkinPickerModelTest, ReportsEveryOutcomeInItsOwnWords)
@@ -99,29 +101,26 @@ TEST_F(SkinPickerModelTest, ReportsEveryOutcomeInItsOwnWords)
         QString expected;
         bool prefixOnly;
     } cases[] = {
-        {"missing item",
-         [&] { model->importItem(root() + "/nothing-here", openImage); },
-         "Couldn't read that item",
-         false},
+        {"missing item", [&] { model->importItem(root() + "/nothing-here"); }, "Couldn't read that item", false},
         {"unsupported file",
          [&] {
              velmora::test::writeFile(incoming() + "/notes.txt", "hello");
-             model->importItem(incoming() + "/notes.txt", openImage);
+             model->importItem(incoming() + "/notes.txt");
          },
          "Drop a skin folder, .zip, or an image",
          false},
         {"folder without skin.json",
          [&] {
              velmora::test::writeFile(incoming() + "/theme/frame.png", velmora::test::pngBytes());
-             model->importItem(incoming() + "/theme", openImage);
+             model->importItem(incoming() + "/theme");
          },
          "Not a skin folder — missing skin.json",
          false},
-        {"installed", [&] { model->importItem(makeSkinFolder("neon", "Neon"), openImage); }, "Installed neon", false},
+        {"installed", [&] { model->importItem(makeSkinFolder("neon", "Neon")); }, "Installed neon", false},
         {"replace refused",
          [&] {
              answer = false;
-             model->importItem(incoming() + "/neon", openImage);
+             model->importItem(incoming() + "/neon");
              answer = true;
          },
          "Install cancelled",
@@ -130,28 +129,26 @@ TEST_F(SkinPickerModelTest, ReportsEveryOutcomeInItsOwnWords)
          [&] {
              const QString broken = makeSkinFolder("broken", "Broken");
              ASSERT_EQ(::mkfifo(QFile::encodeName(broken + "/pipe").constData(), 0600), 0);
-             model->importItem(broken, openImage);
+             model->importItem(broken);
          },
          "Install failed: ",
          true},
         {"archive cannot be opened",
          [&] {
              ASSERT_EQ(::mkfifo(QFile::encodeName(incoming() + "/pipe.zip").constData(), 0600), 0);
-             model->importItem(incoming() + "/pipe.zip", openImage);
+             model->importItem(incoming() + "/pipe.zip");
          },
          "Couldn't unzip: ",
          true},
         {"archive damaged",
          [&] {
              velmora::test::writeFile(incoming() + "/damaged.zip", "PK\x03\x04 not an archive at all");
-             model->importItem(incoming() + "/damaged.zip", openImage);
+             model->importItem(incoming() + "/damaged.zip");
          },
          "Couldn't unzip that file",
          false},
         {"archive without a picture",
-         [&] {
-             model->importItem(makeZip("only-json.zip", {ZipEntry::file("skin.json", skinJson("Solo"))}), openImage);
-         },
+         [&] { model->importItem(makeZip("only-json.zip", {ZipEntry::file("skin.json", skinJson("Solo"))})); },
          "Zip needs a skin.json and an image",
          false},
         {"import folder cannot be made",
@@ -161,8 +158,11 @@ TEST_F(SkinPickerModelTest, ReportsEveryOutcomeInItsOwnWords)
                                           ZipEntry::file("frame.png", velmora::test::pngBytes())});
              velmora::test::writeFile(root() + "/not-a-folder", "x");
              model->setTemporaryFolder(root() + "/not-a-folder");
-             model->importItem(zip, openImage);
+             model->importItem(zip);
              model->setTemporaryFolder(temporary());
+             QObject::connect(model.get(), &SkinPickerModel::imageImportRequested, [this](const QString& path) {
+                 openedImages.append(path);
+             });
          },
          "Import failed: ",
          true},
@@ -249,18 +249,18 @@ TEST_F(SkinPickerModelTest, SortsItemsByKind)
     // A folder named like an archive is a folder; an archive's extension is
     // read in any case; pictures go to the builder untouched.
     makeSkinFolder("theme.zip", "Theme");
-    model->importItem(incoming() + "/theme.zip", openImage);
+    model->importItem(incoming() + "/theme.zip");
     EXPECT_EQ(status(), "Installed theme.zip");
 
     const QString upper = makeZip(
         "SKIN.ZIP",
         {ZipEntry::file("skin.json", skinJson("Upper")), ZipEntry::file("frame.png", velmora::test::pngBytes())});
-    model->importItem(upper, openImage);
+    model->importItem(upper);
     EXPECT_EQ(status(), "Installed upper");
 
     for (const char* picture : {"Frame.PNG", "photo.jpeg"}) {
         velmora::test::writeFile(incoming() + "/" + picture, velmora::test::pngBytes());
-        model->importItem(incoming() + "/" + picture, openImage);
+        model->importItem(incoming() + "/" + picture);
     }
     EXPECT_EQ(openedImages, QStringList({incoming() + "/Frame.PNG", incoming() + "/photo.jpeg"}));
     EXPECT_EQ(status(), "Installed upper") << "a picture sets no status";
@@ -271,7 +271,7 @@ TEST_F(SkinPickerModelTest, InstallsAFolderAndRefreshesItsList)
     const QString source = makeSkinFolder("neon", "Neon");
     velmora::test::writeFile(source + "/art/extra.txt", "kept");
     QSignalSpy changed(model.get(), &SkinPickerModel::skinsChanged);
-    model->importItem(source, openImage);
+    model->importItem(source);
     EXPECT_EQ(status(), "Installed neon");
     EXPECT_EQ(velmora::test::treeOf(userSkins() + "/neon"), velmora::test::treeOf(source));
     EXPECT_EQ(velmora::test::readFile(userSkins() + "/neon/skin.json"), velmora::test::readFile(source + "/skin.json"));
@@ -283,7 +283,7 @@ TEST_F(SkinPickerModelTest, InstallsAFolderAndRefreshesItsList)
     // An invalid skin.json is still copied: only its presence is checked.
     const QString odd = incoming() + "/odd";
     velmora::test::writeFile(odd + "/skin.json", "not json");
-    model->importItem(odd, openImage);
+    model->importItem(odd);
     EXPECT_EQ(status(), "Installed odd");
     EXPECT_TRUE(QFileInfo::exists(userSkins() + "/odd/skin.json"));
 }
@@ -374,7 +374,7 @@ TEST_F(SkinPickerModelTest, AFolderDeeperThanAnArchiveMayBeIsRefusedUncopied)
 {
     const QString deepest = makeSkinFolder("deepest", "Deepest");
     nestFolders(deepest, 64);
-    model->importItem(deepest, openImage);
+    model->importItem(deepest);
     EXPECT_EQ(status(), "Installed deepest");
     EXPECT_TRUE(QFileInfo(nestedAt(userSkins() + "/deepest", 64)).isDir());
 
@@ -392,7 +392,7 @@ TEST_F(SkinPickerModelTest, AFolderDeeperThanAnArchiveMayBeIsRefusedUncopied)
             below.push_back(std::make_unique<OpenWatch>(nestedAt(deep, level)));
             ASSERT_TRUE(below.back()->watching());
         }
-        model->importItem(deep, openImage);
+        model->importItem(deep);
         EXPECT_EQ(status(), "Install failed: " + ZipLimits().tooDeepReason());
         EXPECT_EQ(status(), "Install failed: an entry lies deeper than 64 folders");
         EXPECT_EQ(velmora::test::treeOf(userSkins()), installed);
@@ -408,7 +408,7 @@ TEST_F(SkinPickerModelTest, AFolderThatIsALinkIsInstalledAsARealCopyWithACard)
     const QString target = makeSkinFolder("real-neon", "Neon");
     const QString link = incoming() + "/neon";
     ASSERT_TRUE(QFile::link(target, link));
-    model->importItem(link, openImage);
+    model->importItem(link);
     EXPECT_EQ(status(), "Installed neon");
     const QFileInfo installed(userSkins() + "/neon");
     EXPECT_FALSE(installed.isSymLink());
@@ -422,7 +422,7 @@ TEST_F(SkinPickerModelTest, AFolderThatIsALinkIsInstalledAsARealCopyWithACard)
     ASSERT_TRUE(QFile::link(handMade, userSkins() + "/retro"));
     model->reload();
     ASSERT_FALSE(hasSkin("Retro"));
-    model->importItem(userSkins() + "/retro", openImage);
+    model->importItem(userSkins() + "/retro");
     EXPECT_EQ(questions, QStringList({"Replace “retro”?"}));
     EXPECT_EQ(status(), "Installed retro");
     EXPECT_FALSE(QFileInfo(userSkins() + "/retro").isSymLink());
@@ -431,7 +431,7 @@ TEST_F(SkinPickerModelTest, AFolderThatIsALinkIsInstalledAsARealCopyWithACard)
 
     // A link that leads nowhere is refused.
     ASSERT_TRUE(QFile::link(incoming() + "/gone", incoming() + "/dangling"));
-    model->importItem(incoming() + "/dangling", openImage);
+    model->importItem(incoming() + "/dangling");
     EXPECT_EQ(status(), "Couldn't read that item");
     EXPECT_FALSE(QFileInfo(userSkins() + "/dangling").isSymLink());
 }
@@ -439,12 +439,12 @@ TEST_F(SkinPickerModelTest, AFolderThatIsALinkIsInstalledAsARealCopyWithACard)
 TEST_F(SkinPickerModelTest, ReplacesOnlyAfterAskingAndKeepsTheOldSkinWhenTheCopyFails)
 {
     const QString first = makeSkinFolder("neon", "Neon");
-    model->importItem(first, openImage);
+    model->importItem(first);
     const QByteArray installed = velmora::test::readFile(userSkins() + "/neon/skin.json");
 
     const QString second = makeSkinFolder("neon", "Neon Two", root() + "/elsewhere");
     answer = false;
-    model->importItem(second, openImage);
+    model->importItem(second);
     EXPECT_EQ(questions, QStringList({"Replace “neon”?"}));
     EXPECT_EQ(status(), "Install cancelled");
     EXPECT_EQ(velmora::test::readFile(userSkins() + "/neon/skin.json"), installed);
@@ -452,14 +452,14 @@ TEST_F(SkinPickerModelTest, ReplacesOnlyAfterAskingAndKeepsTheOldSkinWhenTheCopy
     // A copy that fails half way leaves the installed skin whole.
     ASSERT_EQ(::mkfifo(QFile::encodeName(second + "/pipe").constData(), 0600), 0);
     answer = true;
-    model->importItem(second, openImage);
+    model->importItem(second);
     EXPECT_TRUE(status().startsWith("Install failed: ")) << status().toStdString();
     EXPECT_EQ(velmora::test::readFile(userSkins() + "/neon/skin.json"), installed);
     EXPECT_EQ(velmora::test::treeOf(userSkins() + "/neon"), QStringList({"frame@2x.png", "skin.json"}));
     EXPECT_FALSE(QFileInfo::exists(FolderInstall::workFolder(userSkins())));
 
     QFile::remove(second + "/pipe");
-    model->importItem(second, openImage);
+    model->importItem(second);
     EXPECT_EQ(status(), "Installed neon");
     EXPECT_EQ(velmora::test::readFile(userSkins() + "/neon/skin.json"), velmora::test::readFile(second + "/skin.json"));
     EXPECT_TRUE(hasSkin("Neon Two"));
@@ -468,17 +468,17 @@ TEST_F(SkinPickerModelTest, ReplacesOnlyAfterAskingAndKeepsTheOldSkinWhenTheCopy
 
 TEST_F(SkinPickerModelTest, LeavesAFolderDroppedOntoItselfAndRefusesOneHoldingTheSkinsFolder)
 {
-    model->importItem(makeSkinFolder("neon", "Neon"), openImage);
+    model->importItem(makeSkinFolder("neon", "Neon"));
     const QStringList before = velmora::test::treeOf(userSkins());
 
-    model->importItem(userSkins() + "/neon", openImage);
+    model->importItem(userSkins() + "/neon");
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(velmora::test::treeOf(userSkins()), before);
     EXPECT_EQ(status(), "neon is already installed");
 
     // The data folder holds the skins folder: copying it in would never end.
     velmora::test::writeFile(root() + "/data/Velmora/skin.json", skinJson("Whole"));
-    model->importItem(root() + "/data/Velmora", openImage);
+    model->importItem(root() + "/data/Velmora");
     EXPECT_TRUE(status().startsWith("Install failed: ")) << status().toStdString();
     EXPECT_EQ(velmora::test::treeOf(userSkins()), before);
 }
@@ -497,7 +497,7 @@ TEST_F(SkinPickerModelTest, InstallsArchivesUnderTheFolderIdOfTheirSkinName)
                                     ZipEntry::file("pack/z/skin.json", skinJson("Second")),
                                 });
     duringQuestion = [] {};
-    model->importItem(zip, openImage);
+    model->importItem(zip);
     EXPECT_EQ(status(), "Installed -neon-");
     EXPECT_EQ(velmora::test::treeOf(userSkins() + "/-neon-"), QStringList({"a.png", "skin.json"}));
     EXPECT_EQ(velmora::test::readFile(userSkins() + "/-neon-/skin.json"), json);
@@ -514,7 +514,7 @@ TEST_F(SkinPickerModelTest, InstallsArchivesUnderTheFolderIdOfTheirSkinName)
             = makeZip("My Skin.zip",
                       {ZipEntry::file("skin.json", nameless), ZipEntry::file("frame.jpg", velmora::test::pngBytes())});
         QDir(userSkins() + "/my-skin").removeRecursively();
-        model->importItem(named, openImage);
+        model->importItem(named);
         EXPECT_EQ(status(), "Installed my-skin") << nameless.constData();
         EXPECT_EQ(velmora::test::readFile(userSkins() + "/my-skin/skin.json"), nameless);
     }
@@ -525,7 +525,7 @@ TEST_F(SkinPickerModelTest, UnpacksIntoAPrivateImportFolderThatIsAlwaysRemoved)
 {
     const std::vector<ZipEntry> entries
         = {ZipEntry::file("skin.json", skinJson("Neon")), ZipEntry::file("frame.png", velmora::test::pngBytes())};
-    model->importItem(makeZip("neon.zip", entries), openImage);
+    model->importItem(makeZip("neon.zip", entries));
     ASSERT_EQ(status(), "Installed neon");
 
     // A second install asks before replacing: look at the import folder then.
@@ -539,7 +539,7 @@ TEST_F(SkinPickerModelTest, UnpacksIntoAPrivateImportFolderThatIsAlwaysRemoved)
         }
     };
     answer = false;
-    model->importItem(incoming() + "/neon.zip", openImage);
+    model->importItem(incoming() + "/neon.zip");
     EXPECT_EQ(status(), "Install cancelled");
     ASSERT_EQ(importFolders.size(), 1);
     EXPECT_TRUE(importFolders[0].startsWith("velmora-import-"));
@@ -580,7 +580,7 @@ TEST_F(SkinPickerModelTest, HostileArchivesInstallNothingAndWriteNothingOutsideT
         SCOPED_TRACE(row.what);
         const QString zip = makeZip(QString("hostile-%1.zip").arg(n++), row.entries);
         const QStringList before = velmora::test::treeOf(root());
-        model->importItem(zip, openImage);
+        model->importItem(zip);
         EXPECT_EQ(status(), "Couldn't unzip that file");
         EXPECT_EQ(velmora::test::treeOf(root()), before);
         EXPECT_FALSE(hasSkin("Evil"));
@@ -591,7 +591,7 @@ TEST_F(SkinPickerModelTest, HostileArchivesInstallNothingAndWriteNothingOutsideT
 TEST_F(SkinPickerModelTest, AnArchiveWithOnlyAPictureGoesToTheBuilderAsACopy)
 {
     const QByteArray picture = velmora::test::pngBytes(Qt::green);
-    model->importItem(makeZip("art.zip", {ZipEntry::file("art/Front.PNG", picture)}), openImage);
+    model->importItem(makeZip("art.zip", {ZipEntry::file("art/Front.PNG", picture)}));
     EXPECT_FALSE(model->statusMessage());
     ASSERT_EQ(openedImages.size(), 1);
     const QFileInfo copy(openedImages[0]);
@@ -606,7 +606,7 @@ TEST_F(SkinPickerModelTest, AnArchiveWithOnlyAPictureGoesToTheBuilderAsACopy)
 
 TEST_F(SkinPickerModelTest, DeletesOnlyUserSkinsAfterAsking)
 {
-    model->importItem(makeSkinFolder("neon", "Neon"), openImage);
+    model->importItem(makeSkinFolder("neon", "Neon"));
     questions.clear();
     model->setStatusClearDelay(std::chrono::hours(1));
 
@@ -661,11 +661,11 @@ TEST_F(SkinPickerModelTest, AStatusClearsAfterItsDelayOnlyWhileUnchanged)
     };
 
     // A different text replaces the first and lives its own full delay.
-    model->importItem(missing, openImage);
+    model->importItem(missing);
     startProbe();
     QElapsedTimer clock;
     clock.start();
-    model->importItem(incoming() + "/notes.txt", openImage);
+    model->importItem(incoming() + "/notes.txt");
     ASSERT_TRUE(QTest::qWaitFor([&] { return atProbe.has_value(); }, 10000));
     EXPECT_EQ(*atProbe, "Drop a skin folder, .zip, or an image") << "the first timer cleared a newer text";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->statusMessage(); }, 10000));
@@ -673,15 +673,15 @@ TEST_F(SkinPickerModelTest, AStatusClearsAfterItsDelayOnlyWhileUnchanged)
 
     // The same text set twice is gone one delay after the first time: before
     // the second time's timer runs.
-    model->importItem(missing, openImage);
+    model->importItem(missing);
     startProbe();
-    model->importItem(missing, openImage);
+    model->importItem(missing);
     EXPECT_EQ(status(), "Couldn't read that item");
     ASSERT_TRUE(QTest::qWaitFor([&] { return atProbe.has_value(); }, 10000));
     EXPECT_EQ(*atProbe, QString()) << "the second time restarted the delay";
 
     // A model that is gone is not touched by its pending timers.
-    model->importItem(missing, openImage);
+    model->importItem(missing);
     bool waited = false;
     QTimer::singleShot(delay + std::chrono::milliseconds(50), [&] { waited = true; });
     model.reset();

@@ -6,6 +6,7 @@
 #include "skinpicker/SkinPickerModel.h"
 #include "skinpicker/SkinPickerWindowController.h"
 #include "support/HostileFiles.h"
+#include "support/RecordingDesktop.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
@@ -260,8 +261,8 @@ TEST_F(SkinPickerViewTest, PickingACardReportsItBeforeTheWindowCloses)
     EXPECT_EQ(events, QStringList({"selected Handheld v1 (open)"}));
     EXPECT_FALSE(controller->window()->isVisible());
 
-    // Without an opener's callback the window just closes; opened from the
-    // application no card is current.
+    // With nothing connected to its signals the window just closes; opened
+    // from the application no card is current.
     controller = std::make_unique<SkinPickerWindowController>(SkinLoader::shared(), std::nullopt);
     controller->showWindow();
     for (SkinCard* each : view().cards())
@@ -335,7 +336,7 @@ TEST_F(SkinPickerViewTest, TheFooterShowsTheStatusAndThenTheHintAgain)
     open();
     view().model().setStatusClearDelay(std::chrono::milliseconds(150));
     EXPECT_EQ(view().footerText(), SkinPickerView::hint);
-    view().model().importItem(root() + "/nothing", {});
+    view().model().importItem(root() + "/nothing");
     EXPECT_EQ(view().footerText(), "Couldn't read that item");
     QTRY_COMPARE(view().footerText(), SkinPickerView::hint);
 }
@@ -343,12 +344,10 @@ TEST_F(SkinPickerViewTest, TheFooterShowsTheStatusAndThenTheHintAgain)
 TEST_F(SkinPickerViewTest, HeaderButtonsImportReloadAndOpenTheSkinsFolder)
 {
     open();
-    QStringList opened;
-    SkinPickerView::Desktop desktop;
-    desktop.chooseItem
-        = [&](QWidget*) -> std::optional<QString> { return makeSkin(root() + "/incoming", "chosen", "Chosen"); };
-    desktop.openFolder = [&](const QString& folder) { opened.append(folder); };
+    test::RecordingDesktop desktop;
     view().setDesktop(desktop);
+    view().setItemChooser(
+        [&](QWidget*) -> std::optional<QString> { return makeSkin(root() + "/incoming", "chosen", "Chosen"); });
 
     EXPECT_EQ(view().importButton()->text(), "Import…");
     EXPECT_EQ(view().importButton()->toolTip(), "Install a skin folder or .zip, or start a new skin from an image");
@@ -365,12 +364,11 @@ TEST_F(SkinPickerViewTest, HeaderButtonsImportReloadAndOpenTheSkinsFolder)
     // Open Folder works on a first run, before the skins folder exists.
     QDir(userSkins()).removeRecursively();
     view().openFolderButton()->click();
-    EXPECT_EQ(opened, QStringList({userSkins()}));
+    EXPECT_EQ(desktop.folders, QStringList({userSkins()}));
     EXPECT_TRUE(QFileInfo(userSkins()).isDir());
 
     // A cancelled dialog imports nothing.
-    desktop.chooseItem = [](QWidget*) -> std::optional<QString> { return std::nullopt; };
-    view().setDesktop(desktop);
+    view().setItemChooser([](QWidget*) -> std::optional<QString> { return std::nullopt; });
     view().importButton()->click();
     EXPECT_EQ(view().footerText(), "Installed chosen");
 }

@@ -62,9 +62,10 @@ int main(int argc, char** argv)
     SkinLoader::shared().startWatching();
 
     if (options.isSet(settings)) {
-        SettingsWindowController::Services services;
-        services.useSkin = [](const SkinManifest& skin) { std::printf("use %s\n", qPrintable(skin.name)); };
-        SettingsWindowController::showShared(services);
+        QObject::connect(&SettingsWindowController::shared(),
+                         &SettingsWindowController::useSkinRequested,
+                         [](const SkinManifest& skin) { std::printf("use %s\n", qPrintable(skin.name)); });
+        SettingsWindowController::showShared({});
         SettingsWindowController::shared().tabs()->setCurrentIndex(options.value(tab).toInt());
         return app.exec();
     }
@@ -93,12 +94,14 @@ int main(int argc, char** argv)
         int index = 0;
         for (const SkinManifest& skin : SkinManifest::orBuiltInPair(SkinLoader::shared().skins())) {
             const QString name = skin.name;
-            auto* card = new SkinGalleryCard(
-                skin,
-                name == SettingsStore::shared().data().defaultSkin,
-                [name] { std::printf("use %s\n", qPrintable(name)); },
-                [name] { std::printf("default %s\n", qPrintable(name)); },
-                [name] { std::printf("delete %s\n", qPrintable(name)); });
+            auto* card = new SkinGalleryCard(skin, name == SettingsStore::shared().data().defaultSkin);
+            QObject::connect(
+                card, &SkinGalleryCard::useRequested, [name] { std::printf("use %s\n", qPrintable(name)); });
+            QObject::connect(card, &SkinGalleryCard::makeDefaultRequested, [name] {
+                std::printf("default %s\n", qPrintable(name));
+            });
+            QObject::connect(
+                card, &SkinGalleryCard::deleteRequested, [name] { std::printf("delete %s\n", qPrintable(name)); });
             layout->addWidget(card, index / 3, index % 3);
             ++index;
         }
