@@ -6,7 +6,6 @@
 #include "app/MainMenu.h"
 #include "app/WelcomeWindowController.h"
 #include "app/WindowRegistry.h"
-#include "core/AppPaths.h"
 #include "device/DeviceWindowController.h"
 #include "look/Desktop.h"
 #include "settings/AboutWindowController.h"
@@ -15,7 +14,6 @@
 #include "skinbuilder/SkinBuilderWindowController.h"
 #include "skinpicker/SkinPickerWindowController.h"
 
-#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -160,12 +158,7 @@ void AppWindows::openSkinBuilder(const QString& skinFolder) { skinBuilder().open
 
 void AppWindows::openSkinBuilderWithImage(const QString& picture) { skinBuilder().openPicture(picture); }
 
-void AppWindows::revealSkinsFolder()
-{
-    const QString folder = AppPaths::skinsDir();
-    QDir().mkpath(folder);
-    Desktop::system().openFolder(folder);
-}
+void AppWindows::revealSkinsFolder() { Desktop::system().openSkinsFolder(); }
 
 // ---- the command palette and the welcome window ------------------------------------------
 

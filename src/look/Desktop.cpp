@@ -1,6 +1,9 @@
 #include "look/Desktop.h"
 
+#include "core/AppPaths.h"
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 
 namespace velmora {
@@ -17,6 +20,13 @@ public:
 } // namespace
 
 Desktop::~Desktop() = default;
+
+void Desktop::openSkinsFolder()
+{
+    const QString folder = AppPaths::skinsDir();
+    QDir().mkpath(folder);
+    openFolder(folder);
+}
 
 Desktop& Desktop::system()
 {

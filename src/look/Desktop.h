@@ -20,6 +20,9 @@ public:
     // The folder that holds the file, in the file manager.
     virtual void revealFile(const QString& file) = 0;
 
+    // The user's skins folder, made first when it is missing.
+    void openSkinsFolder();
+
     // The user's desktop, through its handlers for each kind of address.
     static Desktop& system();
 };

@@ -143,12 +143,7 @@ void SkinsSettingsTab::reload()
     m_model.bumpSkinsTick();
 }
 
-void SkinsSettingsTab::openSkinsFolder()
-{
-    const QString folder = AppPaths::skinsDir();
-    QDir().mkpath(folder);
-    m_desktop->openFolder(folder);
-}
+void SkinsSettingsTab::openSkinsFolder() { m_desktop->openSkinsFolder(); }
 
 void SkinsSettingsTab::browseCommunitySkins()
 {

@@ -1,6 +1,5 @@
 #include "skinpicker/SkinPickerView.h"
 
-#include "core/AppPaths.h"
 #include "look/ButtonStyle.h"
 #include "look/Desktop.h"
 #include "look/Drawing.h"
@@ -242,12 +241,7 @@ void SkinPickerView::importViaPanel()
         m_model->importItem(*item);
 }
 
-void SkinPickerView::openSkinsFolder()
-{
-    const QString folder = AppPaths::skinsDir();
-    QDir().mkpath(folder);
-    m_desktop->openFolder(folder);
-}
+void SkinPickerView::openSkinsFolder() { m_desktop->openSkinsFolder(); }
 
 QStringList SkinPickerView::droppedFiles(const QMimeData* data)
 {
