@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "corvel/qt/CaretShapes.h"
 #include "corvel/qt/FontSet.h"
 #include "corvel/qt/TerminalView.h"
+#include "corvel/qt/WindowCoverage.h"
 
 namespace corvel {
 
@@ -51,18 +53,25 @@ double CaretView::blinkOpacity(qint64 milliseconds)
     const qint64 into = ((milliseconds % period) + period) % period;
     const double phase = double(into) / fadeMilliseconds;
     const double progress = phase <= 1.0 ? phase : 2.0 - phase;
-    return std::round((1.0 - easeIn.valueForProgress(progress)) * 32) / 32;
+    return std::round((1.0 - easeIn.valueForProgress(progress)) * opacitySteps) / opacitySteps;
 }
 
-qint64 CaretView::nextChangingFrame(qint64 frame)
+qint64 CaretView::nextOpacityChange(qint64 milliseconds)
 {
-    const double now = blinkOpacity(frame * frameMilliseconds);
-    // Within one blink every opacity comes round again.
-    const qint64 last = frame + 2 * fadeMilliseconds / frameMilliseconds;
-    qint64 next = frame + 1;
-    while (next < last && blinkOpacity(next * frameMilliseconds) == now)
-        ++next;
-    return next;
+    const qint64 period = 2 * fadeMilliseconds;
+    // The milliseconds of one blink, after its start and up to its end, at
+    // which the opacity differs from the millisecond before.
+    static const std::vector<qint64> changes = [period] {
+        std::vector<qint64> times;
+        for (qint64 ms = 1; ms <= period; ++ms)
+            if (blinkOpacity(ms) != blinkOpacity(ms - 1))
+                times.push_back(ms);
+        return times;
+    }();
+    const qint64 into = ((milliseconds % period) + period) % period;
+    const qint64 blinkStart = milliseconds - into;
+    const auto next = std::upper_bound(changes.begin(), changes.end(), into);
+    return next != changes.end() ? blinkStart + *next : blinkStart + period + changes.front();
 }
 
 void CaretView::setCellFrame(const QRectF& frame)
@@ -135,8 +144,12 @@ void CaretView::updateAnimation(bool blink)
     blinking_ = blink;
     opacity_ = 1;
     if (blink) {
+        // Told when its window is covered, so that the blink can pause.
+        if (isVisible())
+            WindowCoverage::shared().follow(window()->windowHandle());
         blinkClock_.start();
-        blinkTimer_.start(int(nextChangingFrame(0) * frameMilliseconds));
+        nextChange_ = nextOpacityChange(0);
+        blinkTimer_.start(int(nextChange_));
     }
     repaintCaret();
 }
@@ -158,7 +171,7 @@ bool CaretView::canBeSeen() const
     if (top->isMinimized())
         return false;
     const QWindow* handle = top->windowHandle();
-    return handle && handle->isExposed();
+    return handle && handle->isExposed() && !WindowCoverage::shared().isCovered(handle);
 }
 
 void CaretView::stepBlink()
@@ -169,16 +182,16 @@ void CaretView::stepBlink()
         blinkTimer_.start(unseenCheckMilliseconds);
         return;
     }
-    // The frame due now: a timer a little early or late still shows its
-    // frame, and the next one keeps to the blink's own pace.
-    const qint64 now = blinkClock_.elapsed();
-    const qint64 frame = (now + frameMilliseconds / 2) / frameMilliseconds;
-    const double opacity = blinkOpacity(frame * frameMilliseconds);
+    // A timer a little early still shows the change it was set for; a late
+    // one shows the opacity due now.
+    const qint64 now = std::max(blinkClock_.elapsed(), nextChange_);
+    const double opacity = blinkOpacity(now);
     if (opacity != opacity_) {
         opacity_ = opacity;
         repaintCaret();
     }
-    blinkTimer_.start(int(std::max<qint64>(1, nextChangingFrame(frame) * frameMilliseconds - now)));
+    nextChange_ = nextOpacityChange(now);
+    blinkTimer_.start(int(std::max<qint64>(1, nextChange_ - blinkClock_.elapsed())));
 }
 
 void CaretView::paintEvent(QPaintEvent*)

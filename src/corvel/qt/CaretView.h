@@ -22,32 +22,32 @@ class TerminalView;
 // caret redrawn in the caret text colour, a hollow outline while the view
 // lacks focus, and a blink that fades its opacity. Mouse events pass through.
 //
-// The blink is a frame timer of its own rather than an animation that
-// follows the display's refresh: a fade of 0.7 s looks smooth at 29 frames a
-// second, and a frame is drawn only when the opacity it shows differs from
-// the last one's. A frame repaints the caret's cell alone, and none is drawn
-// while the caret cannot be seen (its window hidden, minimized or covered).
+// The blink is a timer of its own rather than an animation that follows the
+// display's refresh. A fade goes down in equal steps of opacity, and a frame
+// is drawn for each step when the curve reaches it: few frames where the
+// curve moves slowly, about 35 ms apart where it moves fast. A frame
+// repaints the caret's cell alone, and none is drawn while the caret cannot
+// be seen (its window hidden, minimized or covered).
 class CaretView : public QWidget {
     Q_OBJECT
 public:
     // One blink fades out over this long and back in over as long again.
     static constexpr int fadeMilliseconds = 700;
-    // The blink's frames lie this far apart, counted from its start (about
-    // 29 a second); a whole number of them makes one fade, so that the
-    // caret's frames reach the fully faded one.
-    static constexpr int frameMilliseconds = 35;
-    static_assert(fadeMilliseconds % frameMilliseconds == 0);
+    // A fade shows this many steps of opacity, one frame each. Steps of a
+    // twelfth look as smooth as a finer fade: where the curve is fastest
+    // they come 35 ms apart.
+    static constexpr int opacitySteps = 12;
     // While the caret cannot be seen, whether it can again is looked at
     // this often (without drawing anything).
     static constexpr int unseenCheckMilliseconds = 250;
 
     // The blink's opacity a given time after it started: an ease-in fade
     // from 1 to 0 over fadeMilliseconds, the same curve back, and again,
-    // in steps of 1/32 (finer steps cannot be told apart).
+    // in steps of 1 / opacitySteps.
     static double blinkOpacity(qint64 milliseconds);
-    // The first frame after the given one (frames counted from the blink's
-    // start) that shows another opacity.
-    static qint64 nextChangingFrame(qint64 frame);
+    // The first time after the given one (both counted from the blink's
+    // start) at which the opacity changes.
+    static qint64 nextOpacityChange(qint64 milliseconds);
 
     // frame: the cell in the terminal view's coordinates.
     CaretView(const QRectF& frame, CursorStyle style, TerminalView* terminal);
@@ -110,6 +110,9 @@ private:
     double opacity_ = 1;
     bool blinking_ = false;
     QElapsedTimer blinkClock_;
+    // When the timer is due: the next change of opacity, from the blink's
+    // start.
+    qint64 nextChange_ = 0;
     QTimer blinkTimer_;
 };
 

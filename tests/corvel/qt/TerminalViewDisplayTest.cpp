@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 #include <QElapsedTimer>
@@ -447,8 +448,38 @@ TEST_F(CaretTest, TheBlinkFadesOutEasingInAndBackAgain)
     }
     // Easing in: slow at first, so more than half is left halfway.
     EXPECT_GT(CaretView::blinkOpacity(fade / 2), 0.5);
-    EXPECT_LT(CaretView::blinkOpacity(fade / 4) - CaretView::blinkOpacity(fade / 2),
-              CaretView::blinkOpacity(fade / 2) - CaretView::blinkOpacity(3 * fade / 4));
+    // and faster at the end: the last quarter loses more than the first.
+    EXPECT_LT(CaretView::blinkOpacity(0) - CaretView::blinkOpacity(fade / 4),
+              CaretView::blinkOpacity(3 * fade / 4) - CaretView::blinkOpacity(fade));
+}
+
+// The blink's frames: each shows the next step of opacity, none comes within
+// 30 ms of the one before, and the fully faded one is shown.
+TEST_F(CaretTest, EachFrameOfTheBlinkShowsOneStepOfOpacity)
+{
+    const qint64 blink = 2 * CaretView::fadeMilliseconds;
+    const double step = 1.0 / CaretView::opacitySteps;
+    qint64 at = 0;
+    int frames = 0;
+    bool fadedOut = false;
+    for (qint64 next = CaretView::nextOpacityChange(at); next <= blink; next = CaretView::nextOpacityChange(at)) {
+        SCOPED_TRACE(next);
+        ASSERT_GT(next, at);
+        // Steady until the frame, then one step.
+        EXPECT_EQ(CaretView::blinkOpacity(next - 1), CaretView::blinkOpacity(at));
+        EXPECT_NEAR(std::abs(CaretView::blinkOpacity(next) - CaretView::blinkOpacity(at)), step, 1e-9);
+        if (frames > 0) {
+            EXPECT_GE(next - at, 30);
+        }
+        fadedOut = fadedOut || CaretView::blinkOpacity(next) == 0.0;
+        at = next;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 2 * CaretView::opacitySteps);
+    EXPECT_TRUE(fadedOut);
+    EXPECT_EQ(CaretView::blinkOpacity(at), 1.0);
+    // The next blink starts over.
+    EXPECT_EQ(CaretView::nextOpacityChange(at), blink + CaretView::nextOpacityChange(0));
 }
 
 // A blinking caret in a shown window: the opacity it paints with, sampled
@@ -495,9 +526,9 @@ TEST_F(CaretTest, TheBlinkRepaintsTheCaretsCellAtTheFadesOwnPace)
     // It fades out all the way and comes back.
     EXPECT_EQ(watch.lowest, 0.0);
     EXPECT_GT(watch.changes, 10);
-    // At most one frame every frameMilliseconds (and one for the frame the
-    // sampling starts in), not one for every refresh of the display.
-    EXPECT_LE(watch.changes, (blink + 100) / CaretView::frameMilliseconds + 1);
+    // One frame for each step of opacity, not one for every refresh of the
+    // display (and one more for the next blink's first step).
+    EXPECT_LE(watch.changes, 2 * CaretView::opacitySteps + 1);
     // Only the caret's cell is repainted.
     EXPECT_FALSE(watch.painted.isEmpty());
     EXPECT_TRUE((watch.painted - caret().geometry()).isEmpty())
