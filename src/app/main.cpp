@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     if (start.exitCode)
         return *start.exitCode;
 
+    corvel::ProgramStart::sendPixelsOverTheConnection();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(velmora::AppInfo::shortVersion());

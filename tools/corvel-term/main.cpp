@@ -129,6 +129,7 @@ int main(int argc, char** argv)
     if (const std::optional<int> exitCode = corvel::ProgramStart::requireDisplay(defaultTitle, arguments))
         return *exitCode;
 
+    corvel::ProgramStart::sendPixelsOverTheConnection();
     QApplication app(argc, argv);
     QApplication::setApplicationName(defaultTitle);
 

@@ -202,4 +202,11 @@ std::optional<int> requireDisplay(const QString& program, const QStringList& arg
     return 1;
 }
 
+void sendPixelsOverTheConnection()
+{
+    // Qt's X11 platform reads it once, when it connects.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 } // namespace corvel::ProgramStart

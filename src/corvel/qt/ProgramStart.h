@@ -61,5 +61,16 @@ QString cannotOpenDisplayMessage(const QString& program, const QString& display)
 // when it cannot; none when it can.
 std::optional<int> requireDisplay(const QString& program, const QStringList& arguments);
 
+// On X11, lets the program's windows hand their pixels to the server over
+// the connection rather than through shared memory. Qt repaints a part of a
+// shared-memory picture the server was shown only after a round trip that
+// makes sure the server has read it; for the small repaints a terminal makes
+// again and again (a caret's blink, a typed character) that round trip
+// costs far more than the pixels, waking the server, the program and its
+// reader thread twice a frame. A large repaint costs one copy more. A choice
+// already made in the environment is left alone. Call before the
+// QApplication is made.
+void sendPixelsOverTheConnection();
+
 } // namespace ProgramStart
 } // namespace corvel
