@@ -106,7 +106,7 @@ public:
                          [actions](const QString& folder) { actions->openTab(folder); });
         QObject::connect(
             provider, &VelmoraServiceProvider::reopenRequested, delegate->m_windows.get(), &WindowRegistry::reopen);
-        provider->onPreviewSkin = [self = QPointer<AppDelegate>(delegate)](const QString& folder) {
+        provider->openSkinPreview = [self = QPointer<AppDelegate>(delegate)](const QString& folder) {
             return self ? self->m_actions->openPreview(folder) : QString();
         };
         if (delegate->m_instanceClaimHandedOver) {

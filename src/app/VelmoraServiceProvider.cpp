@@ -53,7 +53,7 @@ QString VelmoraServiceProvider::perform(const InstanceRequest& request)
     switch (request.action) {
     case Action::openTab: emit openTabRequested(path); break;
     case Action::openWindow: emit openWindowRequested(path); break;
-    case Action::previewSkin: return onPreviewSkin ? onPreviewSkin(path) : QString();
+    case Action::previewSkin: return openSkinPreview ? openSkinPreview(path) : QString();
     case Action::reopen: break;
     }
     return {};

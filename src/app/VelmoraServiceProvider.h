@@ -45,7 +45,7 @@ public:
     QString perform(const FolderRequest& request) { return perform(InstanceRequest::fromFolder(request)); }
 
     // Opens a window with the skin in the folder; returns the error text.
-    std::function<QString(const QString& skinFolder)> onPreviewSkin;
+    std::function<QString(const QString& skinFolder)> openSkinPreview;
 
     enum class HandOff { Delivered, NoInstance, Failed };
 

@@ -74,7 +74,7 @@ TEST_F(VelmoraServiceProviderTest, ALaterPlainLaunchReopensAndAPreviewOpensItsSk
     VelmoraServiceProvider provider;
     QSignalSpy reopens(&provider, &VelmoraServiceProvider::reopenRequested);
     QStringList previews;
-    provider.onPreviewSkin = [&](const QString& folder) {
+    provider.openSkinPreview = [&](const QString& folder) {
         previews.append(folder);
         return folder.endsWith("broken") ? QStringLiteral("No skin could be read in %1.").arg(folder) : QString();
     };
