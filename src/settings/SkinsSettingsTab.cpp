@@ -58,7 +58,6 @@ SkinsSettingsTab::SkinsSettingsTab(SettingsViewModel& model, QWidget* parent)
       m_confirmDelete([this](const SkinManifest& skin) { return askToDelete(this, skin); }),
       m_desktop(&Desktop::system())
 {
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(SettingsLook::tabMargins());
     layout->setSpacing(12);
